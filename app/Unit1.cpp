@@ -1,0 +1,487 @@
+#include "app/Unit1.h"
+
+#include "app/alarm_grid.h"
+#include "app/application.h"
+#include "app/banner_panel.h"
+#include "app/message_boxes.h"
+#include "app/spin_edit.h"
+#include "app/trace.h"
+#include "app/tray_icon.h"
+#include "engine/alarms_file.h"
+#include "engine/banner.h"
+#include "engine/tick.h"
+#include "settings/profile_file.h"
+#include "settings/settings_path.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QPushButton>
+#include <QTextCharFormat>
+#include <QTimeEdit>
+#include <QTimer>
+
+#include <cstdio>
+
+bool AlarmOn = false;
+std::int32_t BannerPos = 0;
+std::string LastAlarmText;
+std::string LastMessage;
+TForm1* Form1 = nullptr;
+
+void resetModuleState()
+{
+    AlarmOn = false;
+    BannerPos = 0;
+    LastAlarmText.clear();
+    LastMessage.clear();
+}
+
+TrayIconError::TrayIconError()
+    : std::runtime_error(
+        "Error reading TrayIcon1.Visible: Cannot Create System Shell Notification Icon")
+{
+}
+
+namespace {
+
+constexpr std::string_view kSection = "Settings";
+constexpr int kDefaultBeepTone = 700;
+// The clock wakes this long after each wall-clock second, so that it never reads the second
+// before.
+constexpr std::int64_t kTickDelayMs = 2;
+// A wake-up this close before its second is early, not a clock set back.
+constexpr std::int64_t kEarlyWakeMs = 100;
+
+QString toQString(std::string_view bytes)
+{
+    return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::string toBytes(const QString& text) { return text.toLocal8Bit().toStdString(); }
+
+// A month calendar that circles today's date while its month is shown.
+class MonthCalendar final : public QCalendarWidget {
+public:
+    using QCalendarWidget::QCalendarWidget;
+
+protected:
+    void paintCell(QPainter* painter, const QRect& rect, QDate date) const override
+    {
+        QCalendarWidget::paintCell(painter, rect, date);
+        if (date != QDate::currentDate())
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(QColor(128, 0, 0), 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawEllipse(QRectF(rect).adjusted(1.5, 1.5, -1.5, -1.5));
+        painter->restore();
+    }
+};
+
+template <typename Widget> Widget* place(Widget* widget, int left, int top, int width, int height)
+{
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+QLabel* label(QWidget* parent, const char* text, int left, int top)
+{
+    auto* result = new QLabel(QString::fromLatin1(text), parent);
+    result->adjustSize();
+    result->move(left, top);
+    return result;
+}
+
+// The time picker shows the user's own time format.
+QString timeEditFormat(const vexo::TimeSettings& settings)
+{
+    QString hour = settings.hour24 ? QStringLiteral("H") : QStringLiteral("h");
+    if (settings.leadingZero)
+        hour += hour;
+    QString separator;
+    if (!settings.separator.empty())
+        separator = QLatin1Char('\'') + toQString(settings.separator).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    QString format = hour + separator + QStringLiteral("mm") + separator + QStringLiteral("ss");
+    if (!settings.hour24)
+        format = settings.designatorBefore ? QStringLiteral("AP ") + format : format + QStringLiteral(" AP");
+    return format;
+}
+
+} // namespace
+
+TForm1::TForm1(FormServices services)
+    : m_services(std::move(services))
+{
+    Form1 = this;
+    try {
+        m_timeSettings = m_services.timeSettings ? m_services.timeSettings() : vexo::TimeSettings {};
+        buildControls();
+        // The components come alive while the window is built: timers first, then the icon.
+        armClock();
+        StringTimer->start();
+        m_tray = std::move(m_services.tray);
+        TrayIcon1 = m_tray.get();
+        if (!TrayIcon1 || !TrayIcon1->add())
+            throw TrayIconError();
+        connect(TrayIcon1, &TrayIcon::clicked, this, [this] { runHandler([this] { TrayIcon1Click(); }); });
+        connect(TrayIcon1, &TrayIcon::restoreRequested, this,
+            [this] { runHandler([this] { restoreFromTray(); }); });
+        TrayIcon1->setIconIndex(0);
+    } catch (...) {
+        Form1 = nullptr;
+        throw;
+    }
+    // A failure inside the start sequence is reported, and the window still comes up.
+    runHandler([this] { FormCreate(); });
+    applySizingRule();
+}
+
+TForm1::~TForm1()
+{
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::buildControls()
+{
+    setWindowTitle(QStringLiteral("Vexo alarm"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/bell32.xpm")));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
+        | Qt::WindowCloseButtonHint);
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+    QFont windowFont(QStringLiteral("MS Sans Serif"));
+    windowFont.setStyleHint(QFont::SansSerif);
+    windowFont.setPixelSize(11);
+    setFont(windowFont);
+
+    Timer1 = new QTimer(this);
+    Timer1->setTimerType(Qt::PreciseTimer);
+    Timer1->setSingleShot(true);
+    connect(Timer1, &QTimer::timeout, this, [this] { clockTimeout(); });
+
+    Panel1 = place(new QFrame(this), 192, 8, 193, 196);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setLineWidth(1);
+    auto* calendar = new MonthCalendar(Panel1);
+    MonthCalendar1 = calendar;
+    MonthCalendar1->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
+    MonthCalendar1->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
+    MonthCalendar1->setGridVisible(false);
+    MonthCalendar1->setFirstDayOfWeek(QLocale::system().firstDayOfWeek());
+    MonthCalendar1->setFocusPolicy(Qt::NoFocus);
+    MonthCalendar1->setSelectedDate(QDate::currentDate());
+    // Never smaller than one month with week numbers needs.
+    const QSize calendarSize = MonthCalendar1->minimumSizeHint().expandedTo(QSize(191, 154));
+    MonthCalendar1->setGeometry(1, 41, calendarSize.width(), calendarSize.height());
+    Label1 = label(Panel1, "Curret time and date", 41, 1);
+    CurTime = place(new QLineEdit(QStringLiteral("Time"), Panel1), 16, 16, 161, 21);
+    CurTime->setEnabled(false);
+    fitPanel1();
+
+    AlarmView = place(new AlarmGrid(this), 0, 16, 193, 187);
+    AlarmView->setToolTip(QStringLiteral("List of all alarms"));
+    Label2 = label(this, "Alarms", 64, 0);
+
+    GroupBox1 = place(new QGroupBox(QStringLiteral("New alarm"), this), 0, 240, 193, 129);
+    GroupBox1->hide();
+    NewTime = place(new QTimeEdit(QTime(15, 53, 8), GroupBox1), 24, 32, 137, 21);
+    NewTime->setCalendarPopup(false);
+    NewTime->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    updateTimeFormat();
+    Label3 = label(GroupBox1, "Time", 72, 16);
+    NewMessage = place(new QLineEdit(QStringLiteral("Text"), GroupBox1), 24, 72, 137, 21);
+    Label4 = label(GroupBox1, "Message", 64, 56);
+    Button1 = place(new QPushButton(QStringLiteral("Add alarm"), GroupBox1), 48, 96, 75, 25);
+    connect(Button1, &QPushButton::clicked, this, [this] { runHandler([this] { Button1Click(); }); });
+
+    Button2 = place(new QPushButton(this), 72, 208, 25, 26);
+    Button2->setToolTip(QStringLiteral("New alarm"));
+    connect(Button2, &QPushButton::clicked, this, [this] { runHandler([this] { Button2Click(); }); });
+
+    Panel2 = place(new BannerPanel(this), 104, 208, 281, 25);
+    QFont bannerFont(windowFont);
+    bannerFont.setPixelSize(13);
+    bannerFont.setBold(true);
+    bannerFont.setUnderline(true);
+    Panel2->setFont(bannerFont);
+    QPalette bannerPalette = Panel2->palette();
+    bannerPalette.setColor(QPalette::WindowText, Qt::red);
+    Panel2->setPalette(bannerPalette);
+
+    GroupBox2 = place(new QGroupBox(QStringLiteral("Settings"), this), 200, 240, 185, 129);
+    GroupBox2->hide();
+    CheckBox1 = place(new QCheckBox(QStringLiteral("Show message"), GroupBox2), 8, 64, 169, 17);
+    CheckBox1->setVisible(false);
+    CheckBox2 = place(
+        new QCheckBox(QStringLiteral("Start Vexo alarm with windows"), GroupBox2), 8, 16, 169, 17);
+    // Every change of the check mark runs the handler, whether the user or the program made it.
+    connect(CheckBox2, &QCheckBox::toggled, this, [this] { runHandler([this] { CheckBox2Click(); }); });
+    StringTimer = new QTimer(this);
+    StringTimer->setTimerType(Qt::PreciseTimer);
+    StringTimer->setInterval(500);
+    connect(StringTimer, &QTimer::timeout, this, [this] { runHandler([this] { StringTimerTimer(); }); });
+    BeepTone = place(new TCSpinEdit(300, 2000, GroupBox2), 8, 48, 89, 22);
+    Button3 = place(new QPushButton(QStringLiteral("Default"), GroupBox2), 104, 48, 75, 25);
+    connect(Button3, &QPushButton::clicked, this, [this] { runHandler([this] { Button3Click(); }); });
+    Label5 = label(GroupBox2, "Beep tone", 8, 32);
+
+    setTabOrder(AlarmView, NewTime);
+    setTabOrder(NewTime, NewMessage);
+    setTabOrder(NewMessage, Button1);
+    setTabOrder(Button1, Button2);
+    setTabOrder(Button2, CheckBox2);
+    setTabOrder(CheckBox2, BeepTone);
+    setTabOrder(BeepTone, Button3);
+    Panel2->setFocusPolicy(Qt::NoFocus);
+    AlarmView->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::fitPanel1()
+{
+    // The panel is its children's bounding rectangle plus its 1-px bevel.
+    const QRect children = Panel1->childrenRect();
+    Panel1->resize(children.right() + 2, children.bottom() + 2);
+}
+
+void TForm1::updateTimeFormat() { NewTime->setDisplayFormat(timeEditFormat(m_timeSettings)); }
+
+std::string TForm1::alarmsPath() const { return vexo::alarmsFilePath(m_services.executablePath); }
+
+std::string TForm1::settingsPath() const { return vexo::settingsPathFor(m_services.executablePath); }
+
+QSize TForm1::contentSize() const
+{
+    const QRect children = childrenRect();
+    return { children.right() + 1, children.bottom() + 1 };
+}
+
+void TForm1::applySizingRule()
+{
+    if (m_sizing)
+        return;
+    m_sizing = true;
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+    if (size() != contentSize())
+        resize(contentSize());
+    m_sizing = false;
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // Any size but the content's (a dragged frame, a maximised window) is given back.
+    if (!m_sizing && size() != contentSize())
+        QTimer::singleShot(0, this, [this] { applySizingRule(); });
+}
+
+void TForm1::armClock()
+{
+    const vexo::LocalTime now = m_services.clock->now();
+    m_clockTarget = (now.epochMs / 1000 + 1) * 1000 + kTickDelayMs;
+    Timer1->start(static_cast<int>(m_clockTarget - now.epochMs));
+}
+
+void TForm1::clockTimeout()
+{
+    const vexo::LocalTime now = m_services.clock->now();
+    const std::int64_t early = m_clockTarget - now.epochMs;
+    if (early > 0 && early < kEarlyWakeMs) {
+        Timer1->start(static_cast<int>(early));
+        return;
+    }
+    armClock();
+    runHandler([this] { Timer1Timer(); });
+}
+
+void TForm1::Timer1Timer()
+{
+    const vexo::LocalTime now = m_services.clock->now();
+    m_clockText = vexo::timeText(now.hour, now.minute, now.second, m_timeSettings);
+    CurTime->setText(toQString(m_clockText));
+    VEXO_TRACE_EVENT("tick", m_clockText.c_str());
+    if (m_clockText == vexo::kMidnightText)
+        MonthCalendar1->setSelectedDate(QDate(now.year, now.month, now.day));
+    if (auto message = vexo::scanAlarms(AlarmView->list(), m_clockText)) {
+        LastAlarmText = std::move(*message);
+        LastMessage = vexo::composeLastMessage(LastAlarmText);
+        AlarmOn = true;
+    }
+    if (AlarmOn) {
+        TrayIcon1->setIconIndex(1);
+        Alarm();
+    }
+}
+
+void TForm1::TrayIcon1Click()
+{
+    VEXO_TRACE_EVENT("tray-click", "");
+    AlarmOn = false;
+    TrayIcon1->setIconIndex(0);
+}
+
+void TForm1::Alarm()
+{
+    // A loop run inside the clock tick would hold Qt's timer for the tick itself, and the clock
+    // would stop while it rings; so the loop runs from a queued call right after the tick.
+    if (m_ringing.active() || m_alarmQueued)
+        return;
+    m_alarmQueued = true;
+    QMetaObject::invokeMethod(
+        this, [this] { runHandler([this] { runRingingLoop(); }); }, Qt::QueuedConnection);
+}
+
+void TForm1::runRingingLoop()
+{
+    m_alarmQueued = false;
+    VEXO_TRACE_EVENT("ring-start", "");
+    m_ringing.run({
+        .alarmOn = [this] { return AlarmOn && !m_closed; },
+        .beepTone = [this] { return BeepTone->GetValue(); },
+        .play = [this](std::uint32_t hz, std::uint32_t ms) { m_services.tone->play(hz, ms); },
+        .processEvents = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); },
+    });
+    m_services.tone->stop();
+    VEXO_TRACE_EVENT("ring-stop", "");
+}
+
+void TForm1::StringTimerTimer()
+{
+    vexo::BannerStep step = vexo::bannerTick(LastMessage, BannerPos);
+    if (step.caption)
+        Panel2->setCaption(toQString(*step.caption));
+    BannerPos = step.nextPos;
+}
+
+void TForm1::FormCreate()
+{
+    AlarmView->setColumnWidth(2, 150);
+    Button2->setText(QStringLiteral("|\n\\/"));
+    try {
+        AlarmView->setLines(vexo::loadAlarmsFile(alarmsPath()));
+    } catch (...) {
+        // Most often there is no alarms file yet; the list stays empty.
+        messageBoxes().message("ERROR while load alarms");
+    }
+    LoadSettings();
+    ProbeRunEntry();
+}
+
+void TForm1::FormClose()
+{
+    m_closed = true;
+    AlarmOn = false;
+    try {
+        AlarmView->purge();
+        vexo::saveAlarmsFile(alarmsPath(), AlarmView->list().lines());
+        SaveSettings();
+    } catch (const std::exception& e) {
+        // Silent in the window, but the user of a terminal learns what was not saved.
+        std::fprintf(stderr, "vexo-alarm: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "vexo-alarm: saving at close failed\n");
+    }
+}
+
+void TForm1::LoadSettings()
+{
+    const vexo::ProfileFile ini(settingsPath());
+    CheckBox1->setChecked(ini.readBool(kSection, "Message", true));
+    move(x(), ini.readInteger(kSection, "FormTop", 10));
+    move(ini.readInteger(kSection, "FormLeft", 10), y());
+    BeepTone->SetValue(ini.readInteger(kSection, "BeepTone", kDefaultBeepTone));
+    LastMessage = ini.readString(kSection, "LastMessage", "");
+}
+
+void TForm1::SaveSettings()
+{
+    vexo::ProfileFile ini(settingsPath());
+    ini.writeBool(kSection, "Message", CheckBox1->isChecked());
+    ini.writeInteger(kSection, "FormTop", y());
+    ini.writeInteger(kSection, "FormLeft", x());
+    ini.writeInteger(kSection, "BeepTone", BeepTone->GetValue());
+    ini.writeString(kSection, "LastMessage", LastMessage);
+}
+
+void TForm1::ProbeRunEntry()
+{
+    if (!m_services.registry)
+        return;
+    vexo::probeRunEntry(m_services.registry, [this] { CheckBox2->setChecked(true); });
+}
+
+void TForm1::CheckBox2Click()
+{
+    if (!m_services.registry)
+        return;
+    vexo::runEntryClick(m_services.registry, CheckBox2->isChecked(), m_services.executablePath,
+        [](const std::string& text) { messageBoxes().message(text); });
+}
+
+void TForm1::Button1Click()
+{
+    const std::string message = toBytes(NewMessage->text());
+    if (!vexo::isAcceptableMessage(message)) {
+        messageBoxes().message("You must write text for message");
+        return;
+    }
+    const QTime time = NewTime->time();
+    AlarmView->addAlarm(
+        vexo::timeText(time.hour(), time.minute(), time.second(), m_timeSettings), message);
+}
+
+void TForm1::Button2Click()
+{
+    GroupBox1->setVisible(GroupBox1->isHidden());
+    GroupBox2->setVisible(GroupBox2->isHidden());
+    applySizingRule();
+}
+
+void TForm1::Button3Click() { BeepTone->SetValue(kDefaultBeepTone); }
+
+void TForm1::restoreFromTray()
+{
+    if (isMinimized() || isHidden()) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        show();
+    }
+    raise();
+    activateWindow();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (!m_closed)
+        runHandler([this] { FormClose(); });
+    event->accept();
+    Timer1->stop();
+    StringTimer->stop();
+    QCoreApplication::quit();
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && isVisible()) {
+        // Minimised, only the notification-area icon is left: no window, no taskbar entry.
+        QTimer::singleShot(0, this, [this] {
+            if (isMinimized())
+                hide();
+        });
+    }
+    if (event->type() == QEvent::LocaleChange && m_services.timeSettings) {
+        m_timeSettings = m_services.timeSettings();
+        updateTimeFormat();
+    }
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "engine/clock.h"
+#include "engine/ringing.h"
+#include "engine/time_text.h"
+#include "platform/tone.h"
+#include "settings/run_entry.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class AlarmGrid;
+class BannerPanel;
+class QCalendarWidget;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimeEdit;
+class QTimer;
+class TCSpinEdit;
+class TrayIcon;
+
+// The main window unit's module state: it lives for the whole process.
+extern bool AlarmOn;
+extern std::int32_t BannerPos;
+extern std::string LastAlarmText;
+extern std::string LastMessage;
+// Back to the values at program start (tests run many windows in one process).
+void resetModuleState();
+
+class TForm1;
+// The one main window, set as soon as it exists and cleared when building it fails.
+extern TForm1* Form1;
+
+// What the window needs of the machine; the program entry passes the real services, tests pass
+// fakes.
+struct FormServices {
+    const vexo::Clock* clock = nullptr;
+    vexo::ToneGenerator* tone = nullptr;
+    std::unique_ptr<TrayIcon> tray;
+    vexo::RunRegistryFactory registry;
+    std::string executablePath;
+    // Reads the regional time settings; asked at start and after a locale change.
+    std::function<vexo::TimeSettings()> timeSettings;
+};
+
+// Thrown when the notification area refuses the icon while the window is built.
+class TrayIconError : public std::runtime_error {
+public:
+    TrayIconError();
+};
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    // Builds the window (timers running, icon added), then runs FormCreate. Throws when the
+    // window cannot be built.
+    explicit TForm1(FormServices services);
+    ~TForm1() override;
+
+    QTimer* Timer1 = nullptr;
+    QFrame* Panel1 = nullptr;
+    QCalendarWidget* MonthCalendar1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* CurTime = nullptr;
+    AlarmGrid* AlarmView = nullptr;
+    QLabel* Label2 = nullptr;
+    TrayIcon* TrayIcon1 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QTimeEdit* NewTime = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* NewMessage = nullptr;
+    QLabel* Label4 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    BannerPanel* Panel2 = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QCheckBox* CheckBox2 = nullptr;
+    QTimer* StringTimer = nullptr;
+    TCSpinEdit* BeepTone = nullptr;
+    QPushButton* Button3 = nullptr;
+    QLabel* Label5 = nullptr;
+
+    void Timer1Timer();
+    void TrayIcon1Click();
+    void Alarm();
+    void FormCreate();
+    void FormClose();
+    void Button1Click();
+    void Button2Click();
+    void CheckBox2Click();
+    void StringTimerTimer();
+    void Button3Click();
+
+    void LoadSettings();
+    void SaveSettings();
+    void ProbeRunEntry();
+
+    // The files beside the executable.
+    std::string alarmsPath() const;
+    std::string settingsPath() const;
+    // The client size that the visible children take up.
+    QSize contentSize() const;
+    bool ringing() const { return m_ringing.active(); }
+    const vexo::TimeSettings& timeSettings() const { return m_timeSettings; }
+    // Shows the window again after it was minimised to the notification area.
+    void restoreFromTray();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildControls();
+    void armClock();
+    void clockTimeout();
+    void runRingingLoop();
+    void applySizingRule();
+    void fitPanel1();
+    void updateTimeFormat();
+
+    FormServices m_services;
+    std::unique_ptr<TrayIcon> m_tray;
+    vexo::TimeSettings m_timeSettings;
+    vexo::RingingLoop m_ringing;
+    std::string m_clockText;
+    std::int64_t m_clockTarget = 0;
+    bool m_alarmQueued = false;
+    bool m_closed = false;
+    bool m_sizing = false;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QFrame>
+#include <QString>
+
+// A panel whose caption is drawn centred inside its bevels; a caption wider than the inside is
+// cut off equally at both sides.
+class BannerPanel : public QFrame {
+    Q_OBJECT
+public:
+    explicit BannerPanel(QWidget* parent = nullptr);
+
+    const QString& caption() const { return m_caption; }
+    void setCaption(const QString& caption);
+    // Where the caption lies: the inside of the border and the two bevels.
+    QRect captionArea() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_caption;
+};

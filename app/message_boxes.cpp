@@ -1,0 +1,45 @@
+#include "app/message_boxes.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
+
+namespace {
+
+void showBox(QMessageBox::Icon icon, const std::string& text)
+{
+    QMessageBox box(icon, QApplication::applicationDisplayName(), QString::fromLocal8Bit(text),
+        QMessageBox::Ok);
+    // A modal box runs its own event loop, so the timers keep ticking while it waits.
+    box.adjustSize();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect area = screen->availableGeometry();
+        box.move(area.center() - box.rect().center());
+    }
+    box.exec();
+}
+
+class RealBoxes final : public MessageBoxes {
+public:
+    void message(const std::string& text) override { showBox(QMessageBox::NoIcon, text); }
+    void error(const std::string& text) override
+    {
+        showBox(QMessageBox::Critical, errorBoxText(text));
+    }
+};
+
+RealBoxes realBoxes;
+MessageBoxes* installed = nullptr;
+
+} // namespace
+
+MessageBoxes& messageBoxes() { return installed ? *installed : realBoxes; }
+
+void setMessageBoxes(MessageBoxes* boxes) { installed = boxes; }
+
+std::string errorBoxText(const std::string& message)
+{
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+        return message + '.';
+    return message;
+}

@@ -1,0 +1,59 @@
+#include "app/spin_edit.h"
+
+#include "settings/int_text.h"
+
+#include <QLineEdit>
+
+#include <algorithm>
+
+TCSpinEdit::TCSpinEdit(std::int32_t minValue, std::int32_t maxValue, QWidget* parent)
+    : QAbstractSpinBox(parent)
+    , m_min(minValue)
+    , m_max(maxValue)
+{
+    setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
+    setAccelerated(false);
+    lineEdit()->setText(QString::number(m_min));
+}
+
+std::int32_t TCSpinEdit::GetValue()
+{
+    if (auto value = vexo::parseIntText(lineEdit()->text().toLocal8Bit().toStdString()))
+        return *value;
+    lineEdit()->setText(QString::number(m_min));
+    return m_min;
+}
+
+void TCSpinEdit::SetValue(std::int64_t value)
+{
+    value = std::clamp<std::int64_t>(value, m_min, m_max);
+    const QString text = QString::number(value);
+    if (lineEdit()->text() != text)
+        lineEdit()->setText(text);
+}
+
+void TCSpinEdit::stepBy(int steps)
+{
+    SetValue(static_cast<std::int64_t>(GetValue()) + steps);
+    selectAll();
+}
+
+QValidator::State TCSpinEdit::validate(QString&, int&) const
+{
+    // Anything may be typed; the limits apply when the field is left or a value is set.
+    return QValidator::Acceptable;
+}
+
+void TCSpinEdit::fixup(QString&) const { }
+
+QAbstractSpinBox::StepEnabled TCSpinEdit::stepEnabled() const
+{
+    return StepUpEnabled | StepDownEnabled;
+}
+
+void TCSpinEdit::focusOutEvent(QFocusEvent* event)
+{
+    SetValue(GetValue());
+    QAbstractSpinBox::focusOutEvent(event);
+}

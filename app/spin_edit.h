@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QAbstractSpinBox>
+
+#include <cstdint>
+
+// An integer field with up/down buttons whose limits hold only when a value is set (arrows, keys,
+// the program) and when the field loses the focus. Typed text stays as typed until then, and
+// reading the value converts the text as it stands, so an out-of-range number typed by the user
+// is what a reader gets. Qt's own spin box clamps while typing, which is why this exists.
+class TCSpinEdit : public QAbstractSpinBox {
+    Q_OBJECT
+public:
+    explicit TCSpinEdit(std::int32_t minValue, std::int32_t maxValue, QWidget* parent = nullptr);
+
+    // The text field, as the window and its tests reach it.
+    using QAbstractSpinBox::lineEdit;
+
+    std::int32_t MinValue() const { return m_min; }
+    std::int32_t MaxValue() const { return m_max; }
+    // The text as an integer; text that is no integer is replaced by the minimum, which is read.
+    std::int32_t GetValue();
+    // Clamps into the limits and shows the value as decimal text.
+    void SetValue(std::int64_t value);
+
+    void stepBy(int steps) override;
+    QValidator::State validate(QString& input, int& pos) const override;
+    void fixup(QString& input) const override;
+
+protected:
+    StepEnabled stepEnabled() const override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    std::int32_t m_min;
+    std::int32_t m_max;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+// Turns SIGTERM, SIGHUP and SIGINT into a Qt signal on the UI thread (a self-pipe), so that the
+// program can close its window and save its files instead of dying with the changes unsaved.
+class UnixSignals : public QObject {
+    Q_OBJECT
+public:
+    explicit UnixSignals(QObject* parent = nullptr);
+    ~UnixSignals() override;
+
+signals:
+    void terminationRequested(int signal);
+
+private:
+    QSocketNotifier* m_notifier = nullptr;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vexo {
+
+// Substring of text from 1-based start index for count bytes: empty when start > length or
+// count < 1; a start below 1 counts as 1.
+std::string substringRule(std::string_view text, std::int32_t start, std::int32_t count);
+
+struct BannerStep {
+    std::optional<std::string> caption; // nothing: the caption stays as it is
+    std::int32_t nextPos = 0;
+};
+
+// One banner tick over lastMessage at position pos.
+BannerStep bannerTick(std::string_view lastMessage, std::int32_t pos);
+
+} // namespace vexo

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+namespace vexo {
+
+// A moment of local wall-clock time.
+struct LocalTime {
+    int year = 2000;
+    int month = 1; // 1..12
+    int day = 1; // 1..31
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int millisecond = 0;
+    std::int64_t epochMs = 0; // the same moment in milliseconds since the Unix epoch
+};
+
+// The tick asks a clock for "now", so that tests can set the time.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual LocalTime now() const = 0;
+};
+
+} // namespace vexo

@@ -1,0 +1,30 @@
+#include "engine/tick.h"
+
+namespace vexo {
+
+std::optional<std::string> scanAlarms(const AlarmList& list, std::string_view clockText)
+{
+    // Every row is compared, the title row too ("Time" holds no digits, so it never matches),
+    // and the last matching row wins. Only its message is read, once the scan is done: nothing
+    // changes the list during a scan.
+    int matched = -1;
+    for (int row = 0; row != list.rowCount(); ++row) {
+        // Keys are compared as bytes: a key typed under other regional settings never matches.
+        if (list.cell(0, row) == clockText)
+            matched = row;
+    }
+    if (matched < 0)
+        return std::nullopt;
+    return std::string(list.cell(1, matched));
+}
+
+std::string composeLastMessage(std::string_view alarmMessage)
+{
+    std::string text;
+    text.reserve(kBannerPrefix.size() + alarmMessage.size());
+    text.append(kBannerPrefix);
+    text.append(alarmMessage);
+    return text;
+}
+
+} // namespace vexo

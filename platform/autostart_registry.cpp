@@ -1,0 +1,209 @@
+#include "platform/autostart_registry.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace vexo {
+
+namespace {
+
+    // A desktop entry is UTF-8 throughout, and a path that is not valid UTF-8 cannot be written
+    // into one in any escaped form: the file would be rejected, or the path read back as another
+    // one. Overlong forms, surrogates and code points above U+10FFFF are invalid too.
+    bool isValidUtf8(std::string_view text)
+    {
+        struct Form {
+            unsigned char mask, lead; // the lead byte's fixed bits
+            std::size_t length;
+            char32_t least; // below this the form is overlong
+        };
+        constexpr Form forms[]
+            = { { 0xE0, 0xC0, 2, 0x80 }, { 0xF0, 0xE0, 3, 0x800 }, { 0xF8, 0xF0, 4, 0x10000 } };
+        std::size_t i = 0;
+        while (i < text.size()) {
+            const auto lead = static_cast<unsigned char>(text[i]);
+            if (lead < 0x80) {
+                ++i;
+                continue;
+            }
+            const Form* form = nullptr;
+            for (const Form& f : forms) {
+                if ((lead & f.mask) == f.lead)
+                    form = &f;
+            }
+            if (!form || text.size() - i < form->length)
+                return false;
+            char32_t code = lead & static_cast<unsigned char>(~form->mask);
+            for (std::size_t k = 1; k < form->length; ++k) {
+                const auto next = static_cast<unsigned char>(text[i + k]);
+                if ((next & 0xC0) != 0x80)
+                    return false;
+                code = (code << 6) | (next & 0x3F);
+            }
+            if (code < form->least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+                return false;
+            i += form->length;
+        }
+        return true;
+    }
+
+    bool hasControlByte(std::string_view text)
+    {
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 || byte == 0x7F)
+                return true;
+        }
+        return false;
+    }
+
+    bool writeAll(int fd, std::string_view bytes)
+    {
+        while (!bytes.empty()) {
+            const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        }
+        return true;
+    }
+
+    [[noreturn]] void failedWrite(std::string_view name)
+    {
+        throw ERegistryException("Failed to set data for '" + std::string(name) + "'");
+    }
+
+} // namespace
+
+std::optional<std::string> desktopExecValue(std::string_view quotedPath)
+{
+    std::string_view path = quotedPath;
+    if (path.size() >= 2 && path.front() == '"' && path.back() == '"')
+        path = path.substr(1, path.size() - 2);
+    // A line end would end the key early; other control bytes have no escape at all.
+    if (hasControlByte(path) || !isValidUtf8(path))
+        return std::nullopt;
+
+    // The quoted argument as the launcher reads it, with % doubled since a lone % starts a field
+    // code, even inside quotes.
+    std::string argument = "\"";
+    for (const char c : path) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            argument += '\\';
+        if (c == '%')
+            argument += '%';
+        argument += c;
+    }
+    argument += '"';
+
+    // The value as the file holds it: the string escape doubles every backslash. The value starts
+    // with a quote and holds no control byte, so \s, \n, \t and \r are never needed.
+    std::string value;
+    for (const char c : argument) {
+        if (c == '\\')
+            value += '\\';
+        value += c;
+    }
+    return value;
+}
+
+std::optional<std::string> desktopEntryFor(std::string_view quotedPath)
+{
+    const auto exec = desktopExecValue(quotedPath);
+    if (!exec)
+        return std::nullopt;
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=Vexo alarm\n"
+           "Exec="
+        + *exec
+        + "\n"
+          "X-GNOME-Autostart-enabled=true\n";
+}
+
+AutostartRegistry::AutostartRegistry(std::string directory)
+    : m_directory(std::move(directory))
+{
+}
+
+AutostartRegistry::~AutostartRegistry()
+{
+    closeKey();
+}
+
+bool AutostartRegistry::openKey()
+{
+    struct stat st { };
+    m_open = ::stat(m_directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode)
+        && ::access(m_directory.c_str(), R_OK | W_OK | X_OK) == 0;
+    return m_open;
+}
+
+bool AutostartRegistry::openOrCreateKey()
+{
+    if (openKey())
+        return true;
+    // Only the directory itself is made: a missing parent means the system has no place for
+    // autostart entries, which is not ours to invent.
+    if (::mkdir(m_directory.c_str(), 0755) != 0 && errno != EEXIST)
+        return false;
+    return openKey();
+}
+
+bool AutostartRegistry::valueExists(std::string_view name)
+{
+    if (!m_open || name != kRunValueName)
+        return false;
+    // Any entry of that name counts, whatever it holds or points to.
+    struct stat st { };
+    return ::lstat(filePath().c_str(), &st) == 0;
+}
+
+void AutostartRegistry::writeString(std::string_view name, std::string_view data)
+{
+    if (!m_open || name != kRunValueName)
+        failedWrite(name);
+    const auto entry = desktopEntryFor(data);
+    if (!entry)
+        failedWrite(name);
+
+    // A new file beside the old one, renamed over it: readers see the old entry or the new one,
+    // never half of one, and a link planted at the entry's name is replaced, not written through.
+    std::string temporary = m_directory + "/." + std::string(kAutostartFileName) + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        failedWrite(name);
+    const bool written = ::fchmod(fd, 0644) == 0 && writeAll(fd, *entry) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || ::rename(temporary.c_str(), filePath().c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        failedWrite(name);
+    }
+}
+
+bool AutostartRegistry::deleteValue(std::string_view name)
+{
+    if (!m_open || name != kRunValueName)
+        return false;
+    // Like a registry value that is not there, a missing file is no error: the result only says
+    // whether an entry went away.
+    return ::unlink(filePath().c_str()) == 0;
+}
+
+void AutostartRegistry::closeKey()
+{
+    m_open = false;
+}
+
+std::string AutostartRegistry::filePath() const
+{
+    return m_directory + "/" + std::string(kAutostartFileName);
+}
+
+} // namespace vexo

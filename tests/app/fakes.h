@@ -1,0 +1,148 @@
+#pragma once
+
+#include "app/Unit1.h"
+#include "app/application.h"
+#include "app/message_boxes.h"
+#include "app/tray_icon.h"
+#include "engine/clock.h"
+#include "platform/tone.h"
+#include "settings/fake_run_registry.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// A clock that stands still at the time a test sets.
+struct FixedClock final : vexo::Clock {
+    vexo::LocalTime t { 2026, 12, 15, 7, 30, 0, 0, 1'797'000'000'000 };
+    vexo::LocalTime now() const override { return t; }
+    void set(int hour, int minute, int second)
+    {
+        t.hour = hour;
+        t.minute = minute;
+        t.second = second;
+    }
+};
+
+// A clock that runs with the wall clock, shifted so that it started at a chosen time of day.
+struct ShiftedClock final : vexo::Clock {
+    explicit ShiftedClock(QTime start)
+    {
+        const QDateTime real = QDateTime::currentDateTime();
+        m_offsetMs = real.time().msecsTo(start);
+    }
+    vexo::LocalTime now() const override
+    {
+        const QDateTime real = QDateTime::currentDateTime();
+        const QDateTime shifted = real.addMSecs(m_offsetMs);
+        const QTime t = shifted.time();
+        const QDate d = shifted.date();
+        return { d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec(),
+            real.toMSecsSinceEpoch() + m_offsetMs };
+    }
+    qint64 m_offsetMs = 0;
+};
+
+// Records every tone and paces like a real generator.
+struct RecordingTone final : vexo::ToneGenerator {
+    std::vector<std::uint32_t> tones;
+    int stops = 0;
+    bool pace = false;
+    void play(std::uint32_t hz, std::uint32_t ms) override
+    {
+        tones.push_back(hz);
+        if (pace)
+            QThread::usleep(ms * 1000);
+    }
+    void stop() override { ++stops; }
+};
+
+struct FakeTray final : TrayIcon {
+    bool available = true;
+    int index = -1;
+    int changes = 0;
+    bool add() override { return available; }
+    void setIconIndex(int i) override
+    {
+        if (i == index)
+            return;
+        index = i;
+        ++changes;
+    }
+    int iconIndex() const override { return index; }
+    void click() { emit clicked(); }
+    void doubleClick() { emit restoreRequested(); }
+};
+
+// Answers every box at once and remembers what it said.
+struct RecordingBoxes final : MessageBoxes {
+    std::vector<std::string> messages;
+    std::vector<std::string> errors;
+    void message(const std::string& text) override { messages.push_back(text); }
+    void error(const std::string& text) override { errors.push_back(text); }
+    RecordingBoxes() { setMessageBoxes(this); }
+    ~RecordingBoxes() override { setMessageBoxes(nullptr); }
+};
+
+inline vexo::TimeSettings clock24()
+{
+    vexo::TimeSettings s;
+    s.hour24 = true;
+    return s;
+}
+
+inline void writeBytes(const QString& path, const std::string& bytes)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+inline std::string readBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return file.readAll().toStdString();
+}
+
+// A window in its own folder, with every service faked.
+struct FormRig {
+    QTemporaryDir dir;
+    FixedClock clock;
+    RecordingTone tone;
+    RecordingBoxes boxes;
+    vexo::FakeRunKey runKey;
+    FakeTray* tray = nullptr;
+    std::unique_ptr<TForm1> form;
+    vexo::TimeSettings settings = clock24();
+
+    FormRig() { resetModuleState(); }
+    ~FormRig() { form.reset(); }
+
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    std::string exe() const { return path("vexo-alarm").toStdString(); }
+    void alarms(const std::string& bytes) { writeBytes(path("Alarms.alm"), bytes); }
+    void ini(const std::string& bytes) { writeBytes(path("vexo-alarm.INI"), bytes); }
+
+    TForm1& start(bool trayAvailable = true)
+    {
+        FormServices services;
+        services.clock = &clock;
+        services.tone = &tone;
+        auto fakeTray = std::make_unique<FakeTray>();
+        fakeTray->available = trayAvailable;
+        tray = fakeTray.get();
+        services.tray = std::move(fakeTray);
+        services.registry = runKey.factory();
+        services.executablePath = exe();
+        services.timeSettings = [this] { return settings; };
+        form = std::make_unique<TForm1>(std::move(services));
+        return *form;
+    }
+};

@@ -1,0 +1,332 @@
+// The window's start and close sequences, the clock tick, the add button and the settings file,
+// on the offscreen platform with every service faked.
+#include "fakes.h"
+
+#include "app/alarm_grid.h"
+#include "app/banner_panel.h"
+#include "app/spin_edit.h"
+#include "engine/tick.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimeEdit>
+
+#include <sys/stat.h>
+
+using Lines = std::vector<std::string>;
+
+class FormTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startWithoutAlarmsFile()
+    {
+        FormRig rig;
+        TForm1& form = rig.start();
+        QCOMPARE(rig.boxes.messages, Lines { "ERROR while load alarms" });
+        QVERIFY(form.AlarmView->list().empty());
+        QCOMPARE(form.AlarmView->RowCount(), 2);
+        QCOMPARE(Form1, &form);
+        // The window is prepared and shows its initial texts.
+        QCOMPARE(form.Button2->text(), QStringLiteral("|\n\\/"));
+        QCOMPARE(form.CurTime->text(), QStringLiteral("Time"));
+        QVERIFY(!form.CurTime->isEnabled());
+        QCOMPARE(form.NewTime->time(), QTime(15, 53, 8));
+        QCOMPARE(form.NewMessage->text(), QStringLiteral("Text"));
+        QCOMPARE(rig.tray->iconIndex(), 0);
+    }
+
+    void startLoadsAlarmsFileAsLines()
+    {
+        FormRig rig;
+        rig.alarms(std::string("7:30:00=Meeting\r\nabc\n\r=x\0tail", 29));
+        TForm1& form = rig.start();
+        QVERIFY(rig.boxes.messages.empty());
+        QCOMPARE(form.AlarmView->list().lines(), (Lines { "7:30:00=Meeting", "abc", "", "=x" }));
+    }
+
+    void trayRefusedEndsConstruction()
+    {
+        FormRig rig;
+        try {
+            rig.start(false);
+            QFAIL("the window was built without a notification area");
+        } catch (const std::exception& e) {
+            QCOMPARE(std::string(e.what()),
+                std::string("Error reading TrayIcon1.Visible: Cannot Create System Shell "
+                            "Notification Icon"));
+        }
+        QCOMPARE(Form1, nullptr);
+        // The start sequence never ran.
+        QVERIFY(rig.boxes.messages.empty());
+    }
+
+    void tickMatchesLastRowAndRings()
+    {
+        FormRig rig;
+        rig.alarms("7:30:00=First\r\n07:30:00=Zero\r\n7:30:00=Second\r\n");
+        TForm1& form = rig.start();
+        rig.clock.set(7, 29, 59);
+        form.Timer1Timer();
+        QCOMPARE(form.CurTime->text(), QStringLiteral("7:29:59"));
+        QVERIFY(!AlarmOn);
+        QCOMPARE(rig.tray->iconIndex(), 0);
+
+        rig.clock.set(7, 30, 0);
+        form.Timer1Timer();
+        QCOMPARE(form.CurTime->text(), QStringLiteral("7:30:00"));
+        QVERIFY(AlarmOn);
+        QCOMPARE(LastAlarmText, std::string("Second"));
+        QCOMPARE(LastMessage, std::string(vexo::kBannerPrefix) + "Second");
+        QCOMPARE(rig.tray->iconIndex(), 1);
+
+        // The click acknowledges: quiet icon, the banner text and the list stay.
+        rig.tray->click();
+        QVERIFY(!AlarmOn);
+        QCOMPARE(rig.tray->iconIndex(), 0);
+        QCOMPARE(LastMessage, std::string(vexo::kBannerPrefix) + "Second");
+        QCOMPARE(form.AlarmView->list().size(), std::size_t(3));
+        QTRY_VERIFY(!form.ringing());
+    }
+
+    void midnightMovesTheCalendarOnlyForItsExactText_data()
+    {
+        QTest::addColumn<bool>("leadingZero");
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("0:00:00") << false << true;
+        QTest::newRow("00:00:00") << true << false;
+    }
+    void midnightMovesTheCalendarOnlyForItsExactText()
+    {
+        QFETCH(bool, leadingZero);
+        QFETCH(bool, moves);
+        FormRig rig;
+        rig.settings.leadingZero = leadingZero;
+        TForm1& form = rig.start();
+        const QDate before = form.MonthCalendar1->selectedDate();
+        rig.clock.t = { 2031, 3, 4, 0, 0, 0, 0, 1'930'000'000'000 };
+        form.Timer1Timer();
+        QCOMPARE(form.MonthCalendar1->selectedDate(), moves ? QDate(2031, 3, 4) : before);
+    }
+
+    void addAlarmRefusesPlaceholders_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("added");
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("one space") << " " << false;
+        QTest::newRow("initial text") << "Text" << false;
+        QTest::newRow("lower case") << "text" << true;
+        QTest::newRow("trailing space") << "Text " << true;
+        QTest::newRow("two spaces") << "  " << true;
+    }
+    void addAlarmRefusesPlaceholders()
+    {
+        QFETCH(QString, message);
+        QFETCH(bool, added);
+        FormRig rig;
+        rig.alarms("");
+        TForm1& form = rig.start();
+        form.NewTime->setTime(QTime(7, 5, 9));
+        form.NewMessage->setText(message);
+        form.Button1Click();
+        if (added) {
+            QVERIFY(rig.boxes.messages.empty());
+            QCOMPARE(form.AlarmView->list().lines(), Lines { "7:05:09=" + message.toStdString() });
+        } else {
+            QCOMPARE(rig.boxes.messages, Lines { "You must write text for message" });
+            QVERIFY(form.AlarmView->list().empty());
+        }
+    }
+
+    void addFillsSelectedEmptyEntry()
+    {
+        FormRig rig;
+        rig.alarms("\r\n8:00:00=Tea\r\n");
+        TForm1& form = rig.start();
+        form.NewTime->setTime(QTime(7, 30, 0));
+        form.NewMessage->setText(QStringLiteral("Meeting"));
+        form.Button1Click();
+        form.Button1Click();
+        QCOMPARE(form.AlarmView->list().lines(),
+            (Lines { "7:30:00=Meeting", "8:00:00=Tea", "7:30:00=Meeting" }));
+    }
+
+    void closePurgesAndSavesBothFiles()
+    {
+        FormRig rig;
+        rig.alarms("7:30:00=\nabc\n\n=\n7:31:00=a=b\r");
+        TForm1& form = rig.start();
+        rig.clock.set(7, 30, 0);
+        form.Timer1Timer();
+        form.FormClose();
+        QVERIFY(!AlarmOn);
+        QCOMPARE(readBytes(rig.path("Alarms.alm")), std::string("abc\r\n7:31:00=a=b\r\n"));
+        QCOMPARE(readBytes(rig.path("vexo-alarm.INI")),
+            std::string("[Settings]\r\nMessage=1\r\nFormTop=10\r\nFormLeft=10\r\nBeepTone=700\r\n"
+                        "LastMessage=Vexo alarm      Last message of alarm was: \r\n"));
+        QVERIFY(rig.boxes.errors.empty());
+    }
+
+    void emptyListSavesZeroBytes()
+    {
+        FormRig rig;
+        TForm1& form = rig.start();
+        form.FormClose();
+        QCOMPARE(readBytes(rig.path("Alarms.alm")), std::string());
+    }
+
+    void failedAlarmsSaveSkipsSettingsSilently()
+    {
+        FormRig rig;
+        rig.alarms("7:30:00=Keep\r\n");
+        TForm1& form = rig.start();
+        ::chmod(rig.path("Alarms.alm").toLocal8Bit().constData(), 0444);
+        form.AlarmView->addAlarm("8:00:00", "New");
+        form.FormClose();
+        QCOMPARE(readBytes(rig.path("Alarms.alm")), std::string("7:30:00=Keep\r\n"));
+        QCOMPARE(readBytes(rig.path("vexo-alarm.INI")), std::string("<missing>"));
+        QVERIFY(rig.boxes.messages.empty());
+        QVERIFY(rig.boxes.errors.empty());
+    }
+
+    void loadSettingsAppliesEachKey_data()
+    {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<int>("beep");
+        QTest::addColumn<int>("top");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<bool>("message");
+        QTest::newRow("no file") << "" << 700 << 10 << 10 << true;
+        QTest::newRow("below range") << "[Settings]\nBeepTone=100\n" << 300 << 10 << 10 << true;
+        QTest::newRow("above range") << "[Settings]\nBeepTone=5000\n" << 2000 << 10 << 10 << true;
+        QTest::newRow("hex forms") << "[settings]\nbeeptone=0x3E8\nFormLeft=$FFFFFFFF\n" << 1000
+                                   << 10 << -1 << true;
+        QTest::newRow("no number") << "[Settings]\nBeepTone=12abc\nMessage=false\n" << 700 << 10
+                                   << 10 << true;
+        QTest::newRow("flags and edges")
+            << "[SETTINGS]\r\nMessage=0\r\nFormTop=-20\r\nFormLeft=2147483648\r\n" << 700 << -20
+            << 10 << false;
+    }
+    void loadSettingsAppliesEachKey()
+    {
+        QFETCH(QString, ini);
+        QFETCH(int, beep);
+        QFETCH(int, top);
+        QFETCH(int, left);
+        QFETCH(bool, message);
+        FormRig rig;
+        if (!ini.isEmpty())
+            rig.ini(ini.toStdString());
+        TForm1& form = rig.start();
+        QCOMPARE(form.BeepTone->GetValue(), beep);
+        QCOMPARE(form.y(), top);
+        QCOMPARE(form.x(), left);
+        QCOMPARE(form.CheckBox1->isChecked(), message);
+    }
+
+    void settingsSurviveARestart()
+    {
+        FormRig rig;
+        rig.ini("[Settings]\r\nMessage=2\r\nLastMessage=  Hello there  \r\n");
+        {
+            TForm1& form = rig.start();
+            QCOMPARE(LastMessage, std::string("Hello there"));
+            form.BeepTone->lineEdit()->setText(QStringLiteral("2500"));
+            form.move(33, 44);
+            form.FormClose();
+        }
+        QCOMPARE(readBytes(rig.path("vexo-alarm.INI")),
+            std::string("[Settings]\r\nMessage=1\r\nLastMessage=Hello there\r\nFormTop=44\r\n"
+                        "FormLeft=33\r\nBeepTone=2500\r\n"));
+        rig.form.reset();
+        TForm1& again = rig.start();
+        QCOMPARE(again.BeepTone->GetValue(), 2000);
+    }
+
+    void defaultButtonResetsTheBeepTone()
+    {
+        FormRig rig;
+        rig.ini("[Settings]\r\nBeepTone=1234\r\n");
+        TForm1& form = rig.start();
+        QCOMPARE(form.BeepTone->GetValue(), 1234);
+        form.Button3->click();
+        QCOMPARE(form.BeepTone->lineEdit()->text(), QStringLiteral("700"));
+    }
+
+    void bannerScrollsTheLoadedMessage()
+    {
+        FormRig rig;
+        rig.ini("[Settings]\r\nLastMessage=0123456789abcdefghijklmnop\r\n");
+        TForm1& form = rig.start();
+        form.StringTimerTimer();
+        QCOMPARE(form.Panel2->caption(), QStringLiteral("0123456789abcdefghij"));
+        QCOMPARE(BannerPos, 1);
+        form.StringTimerTimer();
+        form.StringTimerTimer();
+        QCOMPARE(form.Panel2->caption(), QStringLiteral("123456789abcdefghijklm"));
+    }
+
+    void runEntryAtStart_data()
+    {
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<bool>("access");
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<int>("writes");
+        QTest::newRow("absent") << false << true << false << 0;
+        QTest::newRow("present") << true << true << true << 1;
+        QTest::newRow("present, no access") << true << false << false << 0;
+    }
+    void runEntryAtStart()
+    {
+        QFETCH(bool, present);
+        QFETCH(bool, access);
+        QFETCH(bool, checked);
+        QFETCH(int, writes);
+        FormRig rig;
+        rig.alarms("");
+        rig.runKey.fullAccess = access;
+        if (present)
+            rig.runKey.values["Vexo alarm"] = "C:\\old\\path.exe";
+        TForm1& form = rig.start();
+        QCOMPARE(form.CheckBox2->isChecked(), checked);
+        QCOMPARE(rig.runKey.writes, writes);
+        if (checked)
+            QCOMPARE(rig.runKey.values["Vexo alarm"], "\"" + rig.exe() + "\"");
+        QVERIFY(rig.boxes.messages.empty());
+        QVERIFY(!form.isVisible());
+    }
+
+    void runEntryFollowsTheCheckBox()
+    {
+        FormRig rig;
+        rig.alarms("");
+        rig.runKey.exists = false;
+        TForm1& form = rig.start();
+        form.CheckBox2->click();
+        QCOMPARE(rig.runKey.values["Vexo alarm"], "\"" + rig.exe() + "\"");
+        form.CheckBox2->click();
+        QVERIFY(rig.runKey.values.empty());
+        rig.runKey.writeFails = true;
+        form.CheckBox2->click();
+        QCOMPARE(rig.boxes.messages, Lines { "Cann't write to registry" });
+        QVERIFY(form.CheckBox2->isChecked());
+    }
+
+    void handlerExceptionShowsTheErrorBox()
+    {
+        FormRig rig;
+        rig.alarms("");
+        TForm1& form = rig.start();
+        form.show();
+        form.AlarmView->setFocus();
+        QTest::keyClick(form.AlarmView, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(rig.boxes.errors, Lines { "List index out of bounds (0)" });
+        QVERIFY(form.AlarmView->list().empty());
+    }
+};
+
+QTEST_MAIN(FormTest)
+#include "form_test.moc"

@@ -1,0 +1,127 @@
+// Ringing on the real event loop: the clock and the banner go on while the loop sounds, a second
+// alarm only recomposes the banner text, and a click or a close ends the loop. The loop runs
+// inside whatever dispatches events, so the test acts from timers, as the user would.
+#include "fakes.h"
+
+#include "app/banner_panel.h"
+#include "app/spin_edit.h"
+#include "engine/tick.h"
+
+#include <QLineEdit>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+struct RingingWindow {
+    FormRig rig;
+    std::unique_ptr<ShiftedClock> clock;
+    FakeTray* tray = nullptr;
+    std::unique_ptr<TForm1> form;
+
+    // A window whose clock runs from just before 7:30:00.
+    RingingWindow(const std::string& alarms, QTime start)
+    {
+        rig.alarms(alarms);
+        rig.ini("[Settings]\r\nBeepTone=1234\r\n");
+        rig.tone.pace = true;
+        clock = std::make_unique<ShiftedClock>(start);
+        FormServices services;
+        services.clock = clock.get();
+        services.tone = &rig.tone;
+        auto fakeTray = std::make_unique<FakeTray>();
+        tray = fakeTray.get();
+        services.tray = std::move(fakeTray);
+        services.executablePath = rig.exe();
+        services.timeSettings = [] { return clock24(); };
+        form = std::make_unique<TForm1>(std::move(services));
+    }
+};
+
+} // namespace
+
+class RingingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void clockAndBannerKeepGoingWhileRinging()
+    {
+        RingingWindow w("7:30:00=First\r\n7:30:02=Second\r\n", QTime(7, 29, 59, 500));
+        TForm1& form = *w.form;
+
+        // Samples taken between tones, from inside the ringing loop.
+        QSet<QString> seconds;
+        QSet<QString> captions;
+        int loopsSeen = 0;
+        bool wasRinging = false;
+        QTimer sampler;
+        sampler.setInterval(20);
+        QObject::connect(&sampler, &QTimer::timeout, [&] {
+            if (form.ringing() && !wasRinging)
+                ++loopsSeen;
+            wasRinging = form.ringing();
+            if (form.ringing()) {
+                seconds.insert(form.CurTime->text());
+                captions.insert(form.Panel2->caption());
+            }
+        });
+        sampler.start();
+
+        std::uint32_t typedPitch = 0;
+        std::uint32_t clearedPitch = 0;
+        QString clearedText;
+        bool done = false;
+        // 4.5 s after start: the clock reads 7:30:04 and the loop has rung for 4 s.
+        QTimer::singleShot(4500, [&] {
+            form.BeepTone->lineEdit()->setText(QStringLiteral("150"));
+            QTimer::singleShot(50, [&] {
+                typedPitch = w.rig.tone.tones.back();
+                form.BeepTone->lineEdit()->clear();
+                QTimer::singleShot(50, [&] {
+                    clearedPitch = w.rig.tone.tones.back();
+                    clearedText = form.BeepTone->lineEdit()->text();
+                    w.tray->click();
+                    done = true;
+                });
+            });
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done && !form.ringing(), 10000);
+
+        QCOMPARE(loopsSeen, 1);
+        for (const char* second : { "7:30:00", "7:30:01", "7:30:02", "7:30:03" })
+            QVERIFY2(seconds.contains(QString::fromLatin1(second)), second);
+        QVERIFY2(captions.size() >= 6, "the banner stopped while ringing");
+        QCOMPARE(LastAlarmText, std::string("Second"));
+        QCOMPARE(LastMessage, std::string(vexo::kBannerPrefix) + "Second");
+        QVERIFY(w.rig.tone.tones.size() > 1000);
+        QCOMPARE(w.rig.tone.tones.front(), 1234u);
+        // A typed pitch sounds as typed; a cleared field reads 300 and shows it.
+        QCOMPARE(typedPitch, 150u);
+        QCOMPARE(clearedPitch, 300u);
+        QCOMPARE(clearedText, QStringLiteral("300"));
+        QCOMPARE(w.rig.tone.stops, 1);
+        QCOMPARE(w.tray->iconIndex(), 0);
+    }
+
+    void closingWhileRingingStopsAndSaves()
+    {
+        RingingWindow w("7:30:00=Wake\r\n", QTime(7, 29, 59, 700));
+        TForm1& form = *w.form;
+        form.show();
+        bool closed = false;
+        QTimer::singleShot(1500, [&] {
+            QVERIFY(form.ringing());
+            form.close();
+            closed = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(closed && !form.ringing(), 10000);
+        QCOMPARE(w.rig.tone.stops, 1);
+        QCOMPARE(readBytes(w.rig.path("Alarms.alm")), std::string("7:30:00=Wake\r\n"));
+        const std::string ini = readBytes(w.rig.path("vexo-alarm.INI"));
+        QVERIFY(ini.find("LastMessage=Vexo alarm      Last message of alarm was: Wake\r\n")
+            != std::string::npos);
+    }
+};
+
+QTEST_MAIN(RingingTest)
+#include "ringing_test.moc"

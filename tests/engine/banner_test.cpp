@@ -1,0 +1,224 @@
+#include "engine/banner.h"
+#include "engine/tick.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+
+namespace vexo {
+namespace {
+
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+
+    struct SubstringCase {
+        const char* text;
+        std::int32_t start;
+        std::int32_t count;
+        const char* want;
+    };
+
+    class SubstringRule : public testing::TestWithParam<SubstringCase> { };
+
+    TEST_P(SubstringRule, Takes)
+    {
+        const SubstringCase& c = GetParam();
+        EXPECT_EQ(substringRule(c.text, c.start, c.count), c.want);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Rule, SubstringRule,
+        testing::Values(SubstringCase { "abcdef", 1, 3, "abc" },
+            SubstringCase { "abcdef", 2, 3, "bcd" }, SubstringCase { "abcdef", 4, 100, "def" },
+            SubstringCase { "abcdef", 6, 1, "f" },
+            SubstringCase { "abcdef", 7, 1, "" }, // start beyond the end
+            SubstringCase { "abcdef", kMax, kMax, "" },
+            SubstringCase { "abcdef", 0, 3, "abc" }, // a start below 1 counts as 1
+            SubstringCase { "abcdef", -5, 2, "ab" }, SubstringCase { "abcdef", kMin, 2, "ab" },
+            SubstringCase { "abcdef", 1, 0, "" }, // a count below 1 gives nothing
+            SubstringCase { "abcdef", 1, -1, "" }, SubstringCase { "abcdef", 0, kMin, "" },
+            SubstringCase { "abcdef", 1, kMax, "abcdef" }, SubstringCase { "", 1, 5, "" },
+            SubstringCase { "", 0, 5, "" },
+            SubstringCase { "\xE4\xB8\xAD", 2, 1, "\xB8" })); // bytes, not characters
+
+    struct TickCase {
+        int tick;
+        std::int32_t pos;
+        int first; // 0: the resting tick
+        int length;
+    };
+
+    class WorkedExample : public testing::TestWithParam<TickCase> { };
+
+    // "Meeting" fires: L = 50. Each row gives the window by its first byte and length.
+    TEST_P(WorkedExample, ShowsTheWindow)
+    {
+        const TickCase& c = GetParam();
+        const std::string text = composeLastMessage("Meeting");
+        ASSERT_EQ(text.size(), 50U);
+        const BannerStep step = bannerTick(text, c.pos);
+        if (c.first == 0) {
+            EXPECT_EQ(step.caption, std::nullopt);
+            EXPECT_EQ(step.nextPos, 0);
+        } else {
+            EXPECT_EQ(step.caption, text.substr(c.first - 1, c.length));
+            EXPECT_EQ(step.nextPos, c.pos + 1);
+        }
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Meeting, WorkedExample,
+        testing::Values(TickCase { 1, 0, 1, 20 }, TickCase { 2, 1, 1, 21 },
+            TickCase { 3, 2, 2, 22 }, TickCase { 4, 3, 3, 23 }, TickCase { 16, 15, 15, 35 },
+            TickCase { 17, 16, 16, 35 }, TickCase { 18, 17, 17, 34 }, TickCase { 44, 43, 43, 8 },
+            TickCase { 45, 44, 0, 0 }, TickCase { 46, 0, 1, 20 }),
+        [](const testing::TestParamInfo<TickCase>& info) {
+            return "Tick" + std::to_string(info.param.tick);
+        });
+
+    TEST(WorkedExampleText, WindowsReadAsDescribed)
+    {
+        const std::string text = composeLastMessage("Meeting");
+        EXPECT_EQ(bannerTick(text, 0).caption, "Vexo alarm      Last");
+        EXPECT_EQ(bannerTick(text, 1).caption, "Vexo alarm      Last ");
+        EXPECT_EQ(bannerTick(text, 2).caption, "exo alarm      Last me");
+        EXPECT_EQ(bannerTick(text, 3).caption, "xo alarm      Last mess");
+        EXPECT_EQ(bannerTick(text, 15).caption, "  Last message of alarm was: Meetin");
+        EXPECT_EQ(bannerTick(text, 16).caption, " Last message of alarm was: Meeting");
+        EXPECT_EQ(bannerTick(text, 17).caption, "Last message of alarm was: Meeting");
+        EXPECT_EQ(bannerTick(text, 43).caption, " Meeting");
+    }
+
+    // Ticks in sequence from BannerPos 0, as the timer drives them.
+    struct BannerRun {
+        std::int32_t pos = 0;
+        std::string caption;
+        int shown = 0;
+        void tick(std::string_view text)
+        {
+            const BannerStep step = bannerTick(text, pos);
+            if (step.caption) {
+                caption = *step.caption;
+                ++shown;
+            }
+            pos = step.nextPos;
+        }
+    };
+
+    TEST(BannerCycle, TakesLMinusFiveTicks)
+    {
+        const std::string text = composeLastMessage("Meeting");
+        BannerRun run;
+        for (int tick = 1; tick <= 45; ++tick)
+            run.tick(text);
+        EXPECT_EQ(run.shown, 44); // L - 6 shown windows and one resting tick
+        EXPECT_EQ(run.pos, 0);
+        EXPECT_EQ(run.caption, " Meeting"); // the last window stays over the resting tick
+        run.tick(text);
+        EXPECT_EQ(run.caption, "Vexo alarm      Last");
+    }
+
+    TEST(BannerCycle, WidestWindow)
+    {
+        for (int length : { 7, 8, 20, 21, 22, 50, 51, 200 }) {
+            const std::string text(static_cast<std::size_t>(length), 'x');
+            std::size_t widest = 0;
+            for (std::int32_t pos = 0; pos <= length; ++pos)
+                if (auto caption = bannerTick(text, pos).caption)
+                    widest = std::max(widest, caption->size());
+            const std::size_t want = length <= 20 ? length : (length + 21) / 2;
+            EXPECT_EQ(widest, want) << "L = " << length;
+        }
+    }
+
+    TEST(BannerShortTexts, EmptyTextNeverShows)
+    {
+        for (std::int32_t pos : { 0, 1, 5 }) {
+            const BannerStep step = bannerTick("", pos);
+            EXPECT_EQ(step.caption, std::nullopt);
+            EXPECT_EQ(step.nextPos, 0);
+        }
+    }
+
+    TEST(BannerShortTexts, SixBytesNeverShow)
+    {
+        for (std::int32_t pos : { 0, 1, 2 }) {
+            EXPECT_EQ(bannerTick("abcdef", pos).caption, std::nullopt);
+            EXPECT_EQ(bannerTick("abcdef", pos).nextPos, 0);
+        }
+        EXPECT_EQ(bannerTick("a", 0).caption, std::nullopt);
+    }
+
+    TEST(BannerShortTexts, SevenBytesShowEveryOtherTick)
+    {
+        BannerRun run;
+        run.tick("Meeting");
+        EXPECT_EQ(run.caption, "Meeting");
+        EXPECT_EQ(run.pos, 1);
+        run.tick("Meeting");
+        EXPECT_EQ(run.shown, 1);
+        EXPECT_EQ(run.caption, "Meeting"); // resting, still visible
+        EXPECT_EQ(run.pos, 0);
+        run.tick("Meeting");
+        EXPECT_EQ(run.shown, 2);
+    }
+
+    TEST(BannerShortTexts, EightBytesShowTwoTicksOutOfThree)
+    {
+        const BannerStep first = bannerTick("Meetings", 0);
+        const BannerStep second = bannerTick("Meetings", 1);
+        const BannerStep third = bannerTick("Meetings", 2);
+        EXPECT_EQ(first.caption, "Meetings");
+        EXPECT_EQ(first.nextPos, 1);
+        EXPECT_EQ(second.caption, "Meetings");
+        EXPECT_EQ(second.nextPos, 2);
+        EXPECT_EQ(third.caption, std::nullopt);
+        EXPECT_EQ(third.nextPos, 0);
+    }
+
+    TEST(BannerMessageChange, NewTextIsTakenAtTheCurrentPosition)
+    {
+        const std::string before = composeLastMessage("Meeting");
+        const std::string after = composeLastMessage("Lunch with the whole team");
+        BannerRun run;
+        for (int tick = 0; tick < 10; ++tick)
+            run.tick(before);
+        ASSERT_EQ(run.pos, 10);
+        run.tick(after);
+        EXPECT_EQ(run.caption, after.substr(9, 30));
+        EXPECT_EQ(run.pos, 11);
+    }
+
+    TEST(BannerMessageChange, ShorterTextRestsThenStartsAgain)
+    {
+        const std::string before = composeLastMessage("Meeting");
+        BannerRun run;
+        for (int tick = 0; tick < 30; ++tick)
+            run.tick(before);
+        ASSERT_EQ(run.pos, 30);
+        const std::string shown = run.caption;
+        run.tick("Short text 23 bytes....");
+        EXPECT_EQ(run.caption, shown); // unchanged on the resting tick
+        EXPECT_EQ(run.pos, 0);
+        run.tick("Short text 23 bytes....");
+        EXPECT_EQ(run.caption, "Short text 23 bytes.");
+    }
+
+    TEST(BannerLimits, NoOverflowAtTheEndsOfTheRange)
+    {
+        const std::string text = composeLastMessage("Meeting");
+        // p + 6 would overflow 32 bits: the text is not longer, so the tick rests.
+        EXPECT_EQ(bannerTick(text, kMax).caption, std::nullopt);
+        EXPECT_EQ(bannerTick(text, kMax).nextPos, 0);
+        EXPECT_EQ(bannerTick(text, kMax - 6).caption, std::nullopt);
+        // A negative position shows from the first byte, for at most p + 20 bytes.
+        EXPECT_EQ(bannerTick(text, -5).caption, text.substr(0, 15));
+        EXPECT_EQ(bannerTick(text, -5).nextPos, -4);
+        EXPECT_EQ(bannerTick(text, -20).caption, "");
+        EXPECT_EQ(bannerTick(text, kMin).caption, "");
+        EXPECT_EQ(bannerTick(text, kMin).nextPos, kMin + 1);
+    }
+
+} // namespace
+} // namespace vexo

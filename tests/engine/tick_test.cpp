@@ -1,0 +1,99 @@
+#include "engine/tick.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vexo {
+namespace {
+
+    using Lines = std::vector<std::string>;
+    using namespace std::string_literals;
+
+    AlarmList listOf(Lines lines)
+    {
+        AlarmList list;
+        list.setLines(std::move(lines));
+        return list;
+    }
+
+    TEST(BannerPrefix, IsTheTitleSixSpacesAndTheWords)
+    {
+        EXPECT_EQ(kBannerPrefix.size(), 43U);
+        EXPECT_EQ(
+            kBannerPrefix, "Vexo alarm" + std::string(6, ' ') + "Last message of alarm was: ");
+    }
+
+    TEST(ComposeLastMessage, PutsThePrefixBeforeTheMessage)
+    {
+        EXPECT_EQ(
+            composeLastMessage("Meeting"), "Vexo alarm      Last message of alarm was: Meeting");
+        EXPECT_EQ(composeLastMessage("Meeting").size(), 50U);
+        EXPECT_EQ(composeLastMessage(""), kBannerPrefix);
+        EXPECT_EQ(composeLastMessage("").size(), 43U);
+        EXPECT_EQ(composeLastMessage("a=b\xFF"), std::string(kBannerPrefix) + "a=b\xFF");
+    }
+
+    TEST(MidnightText, IsTheLiteral)
+    {
+        EXPECT_EQ(kMidnightText, "0:00:00");
+    }
+
+    struct ScanCase {
+        const char* name;
+        Lines lines;
+        const char* clock;
+        std::optional<std::string> want;
+    };
+
+    class ScanAlarms : public testing::TestWithParam<ScanCase> { };
+
+    TEST_P(ScanAlarms, FindsTheLastMatch)
+    {
+        const ScanCase& c = GetParam();
+        EXPECT_EQ(scanAlarms(listOf(c.lines), c.clock), c.want);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Rules, ScanAlarms,
+        testing::Values(ScanCase { "EmptyListNeverMatches", {}, "7:30:00", std::nullopt },
+            ScanCase { "OneMatch", { "7:30:00=Meeting" }, "7:30:00", "Meeting" },
+            ScanCase { "NoMatch", { "7:30:00=Meeting" }, "7:30:01", std::nullopt },
+            ScanCase { "LastMatchWins",
+                { "7:30:00=first", "8:00:00=other", "7:30:00=second", "9:00:00=x" }, "7:30:00",
+                "second" },
+            ScanCase { "EmptyMessageStillFires", { "7:30:00=Meeting", "7:30:00=" }, "7:30:00", "" },
+            ScanCase { "MessageWithEquals", { "7:30:00=a=b" }, "7:30:00", "a=b" },
+            ScanCase { "LeadingZeroDiffers", { "07:30:00=x" }, "7:30:00", std::nullopt },
+            ScanCase { "SpaceDiffers", { "7:30:00 =x", " 7:30:00=x" }, "7:30:00", std::nullopt },
+            ScanCase { "CaseDiffers", { "7:30:00 am=x" }, "7:30:00 AM", std::nullopt },
+            ScanCase { "DesignatorMatches", { "7:30:00 AM=x" }, "7:30:00 AM", "x" },
+            ScanCase { "ByteOrderMarkNeverFires",
+                { "\xEF\xBB\xBF"
+                  "7:30:00=x" },
+                "7:30:00", std::nullopt },
+            ScanCase { "LineWithoutEqualsNeverFires", { "7:30:00" }, "7:30:00", std::nullopt },
+            ScanCase { "EmptyKeyNeverFires", { "=7:30:00", "", "=" }, "7:30:00", std::nullopt },
+            ScanCase { "TitleRowNeverMatchesATime", { "Time=x" }, "7:30:00", std::nullopt },
+            // The title row is compared too: a clock text that read "Time" would match it.
+            ScanCase { "TitleRowIsScanned", {}, "Time", "Message" },
+            ScanCase { "EntryAfterTitleWins", { "Time=entry" }, "Time", "entry" }),
+        [](const testing::TestParamInfo<ScanCase>& info) { return std::string(info.param.name); });
+
+    TEST(ScanAlarmsLarge, ScansAHundredThousandAlarms)
+    {
+        Lines lines;
+        lines.reserve(100'000);
+        for (int i = 0; i < 100'000; ++i)
+            lines.push_back(std::to_string(i % 24) + ":" + std::to_string(10 + i % 50)
+                + ":00=alarm " + std::to_string(i));
+        lines.back() = "7:30:00=the last one";
+        lines[500] = "7:30:00=an early one";
+        const AlarmList list = listOf(std::move(lines));
+        EXPECT_EQ(scanAlarms(list, "7:30:00"), "the last one");
+        EXPECT_EQ(scanAlarms(list, "7:30:01"), std::nullopt);
+    }
+
+} // namespace
+} // namespace vexo

@@ -1,0 +1,367 @@
+#include "platform/autostart_registry.h"
+
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <optional>
+#include <set>
+
+namespace vexo {
+namespace {
+
+    using test::readFile;
+    using test::TempDir;
+    using test::writeFile;
+
+    const std::string kName(kRunValueName);
+
+    // Reads the Exec value back the way a launcher does: undo the string escapes, then the doubled
+    // percent signs, then the quoting of the one argument. nullopt for anything a launcher would
+    // reject or read as more than one argument.
+    std::optional<std::string> execArgument(const std::string& value)
+    {
+        std::string unescaped;
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            if (value[i] != '\\') {
+                unescaped += value[i];
+                continue;
+            }
+            if (++i == value.size())
+                return std::nullopt;
+            switch (value[i]) {
+            case 's':
+                unescaped += ' ';
+                break;
+            case 'n':
+                unescaped += '\n';
+                break;
+            case 't':
+                unescaped += '\t';
+                break;
+            case 'r':
+                unescaped += '\r';
+                break;
+            case '\\':
+                unescaped += '\\';
+                break;
+            default:
+                return std::nullopt;
+            }
+        }
+        std::string command;
+        for (std::size_t i = 0; i < unescaped.size(); ++i) {
+            if (unescaped[i] == '%' && (++i == unescaped.size() || unescaped[i] != '%'))
+                return std::nullopt; // a field code, or a lone %
+            command += unescaped[i];
+        }
+        if (command.size() < 2 || command.front() != '"' || command.back() != '"')
+            return std::nullopt;
+        std::string argument;
+        for (std::size_t i = 1; i + 1 < command.size(); ++i) {
+            const char c = command[i];
+            if (c == '"' || c == '`' || c == '$')
+                return std::nullopt; // would end the quotes, or is reserved, unescaped
+            if (c == '\\') {
+                if (i + 2 == command.size())
+                    return std::nullopt;
+                const char next = command[++i];
+                if (next != '"' && next != '`' && next != '$' && next != '\\')
+                    return std::nullopt;
+                argument += next;
+                continue;
+            }
+            argument += c;
+        }
+        return argument;
+    }
+
+    // The value of key in the [Desktop Entry] group of a desktop file.
+    std::optional<std::string> desktopKey(const std::string& file, const std::string& key)
+    {
+        if (file.rfind("[Desktop Entry]\n", 0) != 0)
+            return std::nullopt;
+        std::size_t start = 0;
+        while (start < file.size()) {
+            std::size_t end = file.find('\n', start);
+            if (end == std::string::npos)
+                end = file.size();
+            const std::string line = file.substr(start, end - start);
+            if (line.rfind(key + "=", 0) == 0)
+                return line.substr(key.size() + 1);
+            start = end + 1;
+        }
+        return std::nullopt;
+    }
+
+    std::set<std::string> namesIn(const std::filesystem::path& dir)
+    {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    std::string quoted(const std::string& path)
+    {
+        return "\"" + path + "\"";
+    }
+
+    TEST(AutostartEntry, IsExactlyTheMinimalEntry)
+    {
+        TempDir dir;
+        writeFile(dir / "vexo-alarm.desktop", "old content that is replaced");
+        AutostartRegistry registry(dir.path().string());
+        ASSERT_TRUE(registry.openKey());
+        registry.writeString(kName, "\"/opt/vexo/vexo-alarm\"");
+
+        EXPECT_EQ(readFile(dir / "vexo-alarm.desktop"),
+            "[Desktop Entry]\n"
+            "Type=Application\n"
+            "Name=Vexo alarm\n"
+            "Exec=\"/opt/vexo/vexo-alarm\"\n"
+            "X-GNOME-Autostart-enabled=true\n");
+        struct stat st { };
+        ASSERT_EQ(lstat((dir / "vexo-alarm.desktop").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0644u);
+        // No temporary file is left behind.
+        EXPECT_EQ(namesIn(dir.path()), std::set<std::string> { "vexo-alarm.desktop" });
+    }
+
+    TEST(AutostartEntry, OneBackslashIsFourInTheFile)
+    {
+        EXPECT_EQ(desktopExecValue("\"/opt/a\\b\""), "\"/opt/a\\\\\\\\b\"");
+    }
+
+    class ExecQuoting : public testing::TestWithParam<const char*> { };
+
+    TEST_P(ExecQuoting, ReadsBackAsThePath)
+    {
+        const std::string path = GetParam();
+        TempDir dir;
+        AutostartRegistry registry(dir.path().string());
+        ASSERT_TRUE(registry.openKey());
+        registry.writeString(kName, quoted(path));
+
+        const std::string file = readFile(dir / "vexo-alarm.desktop");
+        const auto exec = desktopKey(file, "Exec");
+        ASSERT_TRUE(exec);
+        EXPECT_EQ(execArgument(*exec), path) << "Exec=" << *exec;
+        EXPECT_EQ(desktopKey(file, "Name"), "Vexo alarm");
+
+#ifdef VEXO_DESKTOP_FILE_VALIDATE
+        const std::string command = std::string(VEXO_DESKTOP_FILE_VALIDATE) + " '"
+            + (dir / "vexo-alarm.desktop") + "' 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_TRUE(pipe);
+        std::string output;
+        char buffer[256];
+        while (const std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
+            output.append(buffer, n);
+        const int status = pclose(pipe);
+        EXPECT_EQ(status, 0) << output;
+        EXPECT_EQ(output, "");
+#endif
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Paths, ExecQuoting,
+        testing::Values("/opt/vexo/vexo-alarm", "/home/ann/My Programs/vexo alarm",
+            "/opt/say \"hi\"/vexo", "/opt/back\\slash/vexo\\", "/opt/$HOME/vexo", "/opt/`id`/vexo",
+            "/opt/100%/vexo", "/opt/%f %%u/vexo%", "/opt/a=b;c#d/vexo", "/opt/it's/vexo",
+            "/home/jürgen/Wecker/vexo", "/opt/目覚まし/vexo", "/opt/🔔/vexo",
+            " /leading and trailing blanks "));
+
+    class RefusedPath : public testing::TestWithParam<const char*> { };
+
+    TEST_P(RefusedPath, FailsTheWriteAndLeavesTheOldEntry)
+    {
+        TempDir dir;
+        writeFile(dir / "vexo-alarm.desktop", "old");
+        AutostartRegistry registry(dir.path().string());
+        ASSERT_TRUE(registry.openKey());
+        try {
+            registry.writeString(kName, quoted(GetParam()));
+            ADD_FAILURE() << "the write was not refused";
+        } catch (const ERegistryException& e) {
+            EXPECT_STREQ(e.what(), "Failed to set data for 'Vexo alarm'");
+        }
+        EXPECT_EQ(readFile(dir / "vexo-alarm.desktop"), "old");
+        EXPECT_EQ(namesIn(dir.path()), std::set<std::string> { "vexo-alarm.desktop" });
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Paths, RefusedPath,
+        testing::Values("/opt/line\nbreak/vexo", "/opt/tab\there/vexo", "/opt/cr\r/vexo",
+            "/opt/del\x7f/vexo", "/opt/esc\x1b[0m/vexo",
+            "/opt/latin1-\xe4/vexo", // ä in Latin-1, not UTF-8
+            "/opt/overlong-\xc0\xaf/vexo", "/opt/surrogate-\xed\xa0\x80/vexo",
+            "/opt/cut-\xe3\x81/vexo", "/opt/beyond-\xf4\x90\x80\x80/vexo"));
+
+    TEST(AutostartEntry, EmbeddedZeroByteIsRefused)
+    {
+        EXPECT_EQ(desktopExecValue(std::string_view("\"/opt/a\0b\"", 9)), std::nullopt);
+    }
+
+    TEST(AutostartRegistry, AnyFileOrLinkOfThatNameIsPresent)
+    {
+        TempDir dir;
+        AutostartRegistry registry(dir.path().string());
+        ASSERT_TRUE(registry.openKey());
+        EXPECT_FALSE(registry.valueExists(kName));
+
+        writeFile(dir / "vexo-alarm.desktop", "");
+        EXPECT_TRUE(registry.valueExists(kName)) << "empty file";
+        writeFile(dir / "vexo-alarm.desktop", std::string("\x00\xff\xfe binary", 10));
+        EXPECT_TRUE(registry.valueExists(kName)) << "binary file";
+        std::filesystem::remove(dir / "vexo-alarm.desktop");
+        std::filesystem::create_symlink(dir / "nowhere", dir / "vexo-alarm.desktop");
+        EXPECT_TRUE(registry.valueExists(kName)) << "dangling link";
+
+        EXPECT_FALSE(registry.valueExists("Other program"));
+    }
+
+    TEST(AutostartRegistry, WriteReplacesAPlantedLinkWithoutWritingThroughIt)
+    {
+        TempDir dir;
+        writeFile(dir / "victim", "keep me");
+        std::filesystem::create_symlink(dir / "victim", dir / "vexo-alarm.desktop");
+        AutostartRegistry registry(dir.path().string());
+        ASSERT_TRUE(registry.openKey());
+        registry.writeString(kName, "\"/opt/vexo\"");
+
+        EXPECT_EQ(readFile(dir / "victim"), "keep me");
+        struct stat st { };
+        ASSERT_EQ(lstat((dir / "vexo-alarm.desktop").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(desktopKey(readFile(dir / "vexo-alarm.desktop"), "Exec"), "\"/opt/vexo\"");
+    }
+
+    TEST(AutostartRegistry, DeleteRemovesTheEntryAndAMissingOneIsNoError)
+    {
+        TempDir dir;
+        AutostartRegistry registry(dir.path().string());
+        ASSERT_TRUE(registry.openKey());
+        registry.writeString(kName, "\"/opt/vexo\"");
+        EXPECT_TRUE(registry.deleteValue(kName));
+        EXPECT_FALSE(
+            std::filesystem::exists(std::filesystem::symlink_status(dir / "vexo-alarm.desktop")));
+        EXPECT_NO_THROW(EXPECT_FALSE(registry.deleteValue(kName)));
+    }
+
+    TEST(AutostartRegistry, AKeyThatIsNotOpenDoesNothing)
+    {
+        TempDir dir;
+        writeFile(dir / "vexo-alarm.desktop", "old");
+        AutostartRegistry registry(dir.path().string());
+        const auto check = [&](const char* when) {
+            EXPECT_FALSE(registry.valueExists(kName)) << when;
+            EXPECT_FALSE(registry.deleteValue(kName)) << when;
+            EXPECT_THROW(registry.writeString(kName, "\"/opt/vexo\""), ERegistryException) << when;
+            EXPECT_EQ(readFile(dir / "vexo-alarm.desktop"), "old") << when;
+        };
+        check("never opened");
+        ASSERT_TRUE(registry.openKey());
+        registry.closeKey();
+        check("closed");
+    }
+
+    TEST(AutostartRegistry, WriteFailsWhenTheDirectoryWentAway)
+    {
+        TempDir dir;
+        const std::string autostart = dir / "autostart";
+        AutostartRegistry registry(autostart);
+        ASSERT_TRUE(registry.openOrCreateKey());
+        std::filesystem::remove(autostart);
+        EXPECT_THROW(registry.writeString(kName, "\"/opt/vexo\""), ERegistryException);
+    }
+
+    TEST(AutostartRegistry, OpenOrCreateMakesTheDirectoryButNotItsParent)
+    {
+        TempDir dir;
+        const std::string autostart = dir / "autostart";
+        {
+            AutostartRegistry registry(autostart);
+            EXPECT_FALSE(registry.openKey());
+            EXPECT_FALSE(std::filesystem::exists(autostart)) << "open alone creates nothing";
+        }
+        const mode_t oldMask = umask(022);
+        AutostartRegistry registry(autostart);
+        const bool created = registry.openOrCreateKey();
+        umask(oldMask);
+        EXPECT_TRUE(created);
+        struct stat st { };
+        ASSERT_EQ(stat(autostart.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0755u);
+        EXPECT_NO_THROW(registry.writeString(kName, "\"/opt/vexo\""));
+
+        const std::string deep = dir / "missing/autostart";
+        AutostartRegistry orphan(deep);
+        EXPECT_FALSE(orphan.openOrCreateKey());
+        EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+    }
+
+    TEST(AutostartRegistry, AFileInPlaceOfTheDirectoryIsNoKey)
+    {
+        TempDir dir;
+        writeFile(dir / "autostart", "");
+        AutostartRegistry registry(dir / "autostart");
+        EXPECT_FALSE(registry.openKey());
+        EXPECT_FALSE(registry.openOrCreateKey());
+    }
+
+    // Which of the two directories (read-only, writable) this process may open as a key, as bits.
+    int openableKeys(const std::string& readOnly, const std::string& writable)
+    {
+        AutostartRegistry a(readOnly);
+        AutostartRegistry b(readOnly);
+        AutostartRegistry c(writable);
+        return (a.openKey() ? 1 : 0) | (b.openOrCreateKey() ? 2 : 0) | (c.openKey() ? 4 : 0);
+    }
+
+    TEST(AutostartRegistry, AReadOnlyDirectoryGivesNoFullAccess)
+    {
+        TempDir dir;
+        const std::string readOnly = dir / "read-only";
+        const std::string writable = dir / "writable";
+        std::filesystem::create_directory(readOnly);
+        std::filesystem::create_directory(writable);
+        writeFile(readOnly + "/vexo-alarm.desktop", "");
+        using std::filesystem::perms;
+        std::filesystem::permissions(readOnly,
+            perms::owner_read | perms::owner_exec | perms::group_read | perms::group_exec
+                | perms::others_read | perms::others_exec);
+
+        if (geteuid() != 0) {
+            EXPECT_EQ(openableKeys(readOnly, writable), 4);
+            return;
+        }
+        // Root may write anywhere, so the check runs in a child that has become an ordinary user.
+        std::filesystem::permissions(dir.path(), perms::all);
+        std::filesystem::permissions(writable, perms::all);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const gid_t nogroup = 65534;
+            const uid_t nobody = 65534;
+            if (setgroups(0, nullptr) != 0 || setgid(nogroup) != 0 || setuid(nobody) != 0)
+                _exit(100);
+            _exit(openableKeys(readOnly, writable));
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 100)
+            GTEST_SKIP() << "running as root, which may write to a read-only directory, and cannot "
+                            "switch to an ordinary user here";
+        EXPECT_EQ(WEXITSTATUS(status), 4);
+    }
+
+} // namespace
+} // namespace vexo

@@ -1,0 +1,122 @@
+#include "platform/sine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <vector>
+
+namespace vexo {
+namespace {
+
+    constexpr std::size_t kPerMs = kToneSampleRate / 1000;
+
+    std::vector<std::int16_t> inOneCall(std::uint32_t hz, std::size_t samples)
+    {
+        std::vector<std::int16_t> out(samples);
+        SineWriter().fill(hz, out);
+        return out;
+    }
+
+    // Rises and falls through zero, ignoring samples that are exactly zero.
+    int zeroCrossings(const std::vector<std::int16_t>& samples)
+    {
+        int crossings = 0;
+        int sign = 0;
+        for (const auto s : samples) {
+            const int now = (s > 0) - (s < 0);
+            if (now != 0 && sign != 0 && now != sign)
+                ++crossings;
+            if (now != 0)
+                sign = now;
+        }
+        return crossings;
+    }
+
+    // The largest step between two samples that a sine of hz can make, plus one for rounding.
+    int maxStep(std::uint32_t hz)
+    {
+        return static_cast<int>(
+                   std::ceil(2 * std::numbers::pi * hz * SineWriter::kAmplitude / kToneSampleRate))
+            + 1;
+    }
+
+    TEST(SineWriter, OneMillisecondCallsJoinIntoOneTone)
+    {
+        SineWriter writer;
+        std::vector<std::int16_t> joined;
+        for (int call = 0; call < 1000; ++call) {
+            std::vector<std::int16_t> piece(kPerMs);
+            writer.fill(700, piece);
+            joined.insert(joined.end(), piece.begin(), piece.end());
+        }
+        EXPECT_EQ(joined, inOneCall(700, kToneSampleRate));
+    }
+
+    TEST(SineWriter, UnevenCallsJoinToo)
+    {
+        SineWriter writer;
+        std::vector<std::int16_t> joined;
+        for (std::size_t length : { 1, 7, 0, 48, 1000, 3, 4741 }) {
+            std::vector<std::int16_t> piece(length);
+            writer.fill(1234, piece);
+            joined.insert(joined.end(), piece.begin(), piece.end());
+        }
+        EXPECT_EQ(joined, inOneCall(1234, joined.size()));
+    }
+
+    TEST(SineWriter, PitchChangesWithoutAJump)
+    {
+        SineWriter writer;
+        std::vector<std::int16_t> joined;
+        // 150 Hz, then 1500 Hz as the user types a 0, then down to 300: 7 ms each, in 1 ms calls.
+        for (const std::uint32_t hz : { 150u, 1500u, 300u, 2000u, 37u }) {
+            for (int call = 0; call < 7; ++call) {
+                std::vector<std::int16_t> piece(kPerMs);
+                writer.fill(hz, piece);
+                joined.insert(joined.end(), piece.begin(), piece.end());
+            }
+        }
+        const int limit = maxStep(2000);
+        for (std::size_t i = 1; i < joined.size(); ++i)
+            ASSERT_LE(std::abs(joined[i] - joined[i - 1]), limit) << "at sample " << i;
+    }
+
+    TEST(SineWriter, StartsAtZeroAndAfterRestart)
+    {
+        SineWriter writer;
+        std::vector<std::int16_t> piece(10);
+        writer.fill(700, piece);
+        EXPECT_EQ(piece[0], 0);
+        writer.restart();
+        writer.fill(700, piece);
+        EXPECT_EQ(piece, inOneCall(700, 10));
+    }
+
+    class SinePitch : public testing::TestWithParam<std::uint32_t> { };
+
+    TEST_P(SinePitch, CrossesZeroTwicePerCycle)
+    {
+        const std::uint32_t hz = GetParam();
+        const auto second = inOneCall(hz, kToneSampleRate);
+        EXPECT_NEAR(zeroCrossings(second), 2 * static_cast<int>(hz), 2);
+    }
+
+    TEST_P(SinePitch, StaysWithinItsAmplitudeAndReachesIt)
+    {
+        const auto second = inOneCall(GetParam(), kToneSampleRate);
+        const auto [low, high] = std::minmax_element(second.begin(), second.end());
+        EXPECT_GE(*low, -SineWriter::kAmplitude);
+        EXPECT_LE(*high, SineWriter::kAmplitude);
+        // Every pitch up to a quarter of the rate lands within a few percent of the peak.
+        EXPECT_GT(*high, SineWriter::kAmplitude * 9 / 10);
+        EXPECT_LT(*low, -SineWriter::kAmplitude * 9 / 10);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(
+        Pitches, SinePitch, testing::Values(37u, 300u, 440u, 700u, 2000u, 11025u));
+
+} // namespace
+} // namespace vexo
