@@ -4,6 +4,7 @@
 #include "app/application.h"
 #include "app/banner_panel.h"
 #include "app/message_boxes.h"
+#include "app/single_line.h"
 #include "app/spin_edit.h"
 #include "app/trace.h"
 #include "app/tray_icon.h"
@@ -160,7 +161,10 @@ void TForm1::buildControls()
         | Qt::WindowCloseButtonHint);
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
-    QFont windowFont(QStringLiteral("MS Sans Serif"));
+    // The face the layout was made for, else one with its metrics, else any sans-serif face.
+    QFont windowFont;
+    windowFont.setFamilies({ QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+        QStringLiteral("Arial") });
     windowFont.setStyleHint(QFont::SansSerif);
     windowFont.setPixelSize(11);
     setFont(windowFont);
@@ -201,6 +205,7 @@ void TForm1::buildControls()
     updateTimeFormat();
     Label3 = label(GroupBox1, "Time", 72, 16);
     NewMessage = place(new QLineEdit(QStringLiteral("Text"), GroupBox1), 24, 72, 137, 21);
+    keepSingleLine(NewMessage);
     Label4 = label(GroupBox1, "Message", 64, 56);
     Button1 = place(new QPushButton(QStringLiteral("Add alarm"), GroupBox1), 48, 96, 75, 25);
     connect(Button1, &QPushButton::clicked, this, [this] { runHandler([this] { Button1Click(); }); });

@@ -1,6 +1,7 @@
 #include "app/alarm_grid.h"
 
 #include "app/application.h"
+#include "app/single_line.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -277,6 +278,7 @@ QWidget* AlarmDelegate::createEditor(
 {
     auto* editor = new QLineEdit(parent);
     editor->setFrame(false);
+    keepSingleLine(editor);
     connect(editor, &QLineEdit::textEdited, m_view,
         [view = m_view](const QString& text) { runHandler([&] { view->textEdited(text); }); });
     return editor;

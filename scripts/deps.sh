@@ -18,7 +18,9 @@ install_missing() {
 }
 
 # What building the program needs.
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libpulse-dev)
+# fonts-liberation: Liberation Sans has the metrics the window's layout was made for.
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libpulse-dev
+    fonts-liberation)
 # A virtual display with a notification area, for a machine without a screen.
 HEADLESS_PACKAGES=(xvfb xauth trayer imagemagick x11-utils xdotool fonts-dejavu-core)
 # The test rig: unit tests, the end-to-end suite's display, tray, audio server and tools.

@@ -3,6 +3,7 @@
 #include "fakes.h"
 
 #include "app/banner_panel.h"
+#include "app/single_line.h"
 #include "app/spin_edit.h"
 
 #include <QGroupBox>
@@ -60,6 +61,27 @@ private slots:
         QCOMPARE(spin.GetValue(), 300);
         spin.stepBy(-1);
         QCOMPARE(spin.GetValue(), 300);
+    }
+
+    void pastedTextEndsAtItsFirstLineBreak_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("plain") << "xy" << "1xy2";
+        QTest::newRow("LF") << "x\ny" << "1x2";
+        QTest::newRow("CR LF") << "x\r\ny\r\n" << "1x2";
+        QTest::newRow("leading break") << "\nxy" << "12";
+    }
+    void pastedTextEndsAtItsFirstLineBreak()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, result);
+        QLineEdit edit(QStringLiteral("12"));
+        keepSingleLine(&edit);
+        edit.setCursorPosition(1);
+        // What a paste or a drop inserts.
+        edit.insert(pasted);
+        QCOMPARE(edit.text(), result);
     }
 
     void bannerCaptionIsCentredAndCutEvenly()
