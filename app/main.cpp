@@ -9,6 +9,7 @@
 #include "platform/system_clock.h"
 
 #include <QIcon>
+#include <QSessionManager>
 
 #include <memory>
 
@@ -52,6 +53,10 @@ int main(int argc, char** argv)
         });
 
         form = std::make_unique<TForm1>(std::move(services));
+        // The session manager asks before the desktop session ends: the answer is yes, and the
+        // files are saved first. Whatever else makes the application quit saves them too.
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, form.get(),
+            [&form](QSessionManager&) { form->close(); });
         QObject::connect(
             &app, &QCoreApplication::aboutToQuit, form.get(), [&form] { form->close(); });
         if (closeRequested) {

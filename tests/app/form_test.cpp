@@ -91,6 +91,22 @@ private slots:
         QTRY_VERIFY(!form.ringing());
     }
 
+    void localeChangeRereadsTheTimeSettings()
+    {
+        FormRig rig;
+        rig.alarms("7:30:00=Old form\r\n");
+        TForm1& form = rig.start();
+        rig.clock.set(19, 30, 0);
+        rig.settings = vexo::TimeSettings {}; // 12-hour, "am"/"pm"
+        form.Timer1Timer();
+        QCOMPARE(form.CurTime->text(), QStringLiteral("19:30:00"));
+        QEvent change(QEvent::LocaleChange);
+        QCoreApplication::sendEvent(&form, &change);
+        form.Timer1Timer();
+        QCOMPARE(form.CurTime->text(), QStringLiteral("7:30:00 pm"));
+        QVERIFY(!AlarmOn);
+    }
+
     void midnightMovesTheCalendarOnlyForItsExactText_data()
     {
         QTest::addColumn<bool>("leadingZero");
