@@ -1,0 +1,213 @@
+// The settings file: over any file that was there before, a written value reads back equal (cut to
+// the longest value a read returns), every other line stays byte for byte, a value under another
+// name reads as before, and writing the same value again changes no byte.
+//
+// Input: the section, key and value and another section and key, each as a string that a
+// backslash followed by another byte ends ("\\" is one backslash), then the old file's bytes; the
+// last byte says whether there is an old file at all.
+
+#include "settings/profile_file.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void fail(const char* what)
+{
+    std::fprintf(stderr, "property broken: %s\n", what);
+    std::abort();
+}
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+bool hasAny(std::string_view text, std::string_view bytes)
+{
+    return text.find_first_of(bytes) != std::string_view::npos;
+}
+
+// Names and values as the program writes them: one line each, nothing that reads trims at either
+// end, no NUL (the profile functions take C strings), a section name without "]", a key without
+// "=" that does not read as a section line.
+bool isWritable(std::string_view text)
+{
+    using namespace std::string_view_literals;
+    return !hasAny(text, "\r\n\0"sv)
+        && (text.empty() || (!isSpace(text.front()) && !isSpace(text.back())));
+}
+bool isSectionName(std::string_view text)
+{
+    return isWritable(text) && !hasAny(text, "]");
+}
+bool isKeyName(std::string_view text)
+{
+    return isWritable(text) && !hasAny(text, "=") && !text.starts_with('[');
+}
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (fold(a[i]) != fold(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// A line with its end, as the bytes hold them: CR LF, LF and a lone CR end a line.
+std::vector<std::string_view> linesWithEnds(std::string_view bytes)
+{
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            ++i;
+        if (bytes[i] == '\r' || bytes[i] == '\n') {
+            lines.push_back(bytes.substr(start, i + 1 - start));
+            start = i + 1;
+        }
+    }
+    if (start < bytes.size())
+        lines.push_back(bytes.substr(start));
+    return lines;
+}
+
+std::string_view withoutEnd(std::string_view line)
+{
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.remove_suffix(1);
+    return line;
+}
+
+// The old file's lines are all in the new one, in order and byte for byte, except: one line may be
+// the updated key's line, a last line without an end may have gained one, and at most the section
+// line and the key line are new.
+void checkOtherLinesKept(std::string_view before, std::string_view after, std::string_view key)
+{
+    const auto old = linesWithEnds(before);
+    const auto now = linesWithEnds(after);
+    std::size_t prefix = 0;
+    while (prefix < old.size() && prefix < now.size() && old[prefix] == now[prefix])
+        ++prefix;
+    std::size_t suffix = 0;
+    while (suffix < old.size() - prefix && suffix < now.size() - prefix
+        && old[old.size() - 1 - suffix] == now[now.size() - 1 - suffix])
+        ++suffix;
+    const std::size_t oldChanged = old.size() - prefix - suffix;
+    const std::size_t newChanged = now.size() - prefix - suffix;
+    if (oldChanged > 1 || newChanged > 3)
+        fail("lines other than the key's changed");
+    if (oldChanged == 0)
+        return;
+    const std::string_view line = old[prefix];
+    const bool unterminated = prefix + 1 == old.size() && line == withoutEnd(line);
+    if (unterminated && newChanged >= 2 && now[prefix] == std::string(line) + "\r\n")
+        return;
+    const std::size_t eq = line.find('=');
+    std::string_view name = line.substr(0, eq == line.npos ? 0 : eq);
+    while (!name.empty() && (name.front() == ' ' || name.front() == '\t'))
+        name.remove_prefix(1);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+        name.remove_suffix(1);
+    if (eq == line.npos || !sameName(name, key) || newChanged != 1)
+        fail("a line that is not the key's line changed");
+}
+
+std::string readRaw(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        fail("the written file cannot be opened");
+    std::string bytes;
+    char buffer[65536];
+    ssize_t got;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    ::close(fd);
+    return bytes;
+}
+
+void writeRaw(const std::string& path, std::string_view bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        fail("the scratch file cannot be written");
+    ::close(fd);
+}
+
+// A folder of this process's own, so that the temporary files of the atomic write land there too.
+struct Scratch {
+    std::string folder;
+    std::string file;
+    Scratch()
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/vexo-fuzz-profile.XXXXXX";
+        if (!::mkdtemp(folder.data()))
+            fail("no scratch folder");
+        file = folder + "/vexo-alarm.INI";
+    }
+    ~Scratch()
+    {
+        ::unlink(file.c_str());
+        ::rmdir(folder.c_str());
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static Scratch scratch;
+    FuzzedDataProvider input(data, size);
+    const bool fileExists = input.ConsumeIntegral<std::uint8_t>() % 8 != 0;
+    const std::string section = input.ConsumeRandomLengthString(64);
+    const std::string key = input.ConsumeRandomLengthString(64);
+    const std::string value = input.ConsumeRandomLengthString(4096);
+    const std::string otherSection = input.ConsumeRandomLengthString(64);
+    const std::string otherKey = input.ConsumeRandomLengthString(64);
+    const std::string before = fileExists ? input.ConsumeRemainingBytesAsString() : std::string();
+    if (!isSectionName(section) || !isKeyName(key) || !isWritable(value))
+        return 0;
+
+    vexo::ProfileFile file(scratch.file);
+    if (fileExists)
+        writeRaw(scratch.file, before);
+    else
+        ::unlink(scratch.file.c_str());
+    const std::string_view fallback = "\n"; // no value read from a line can hold a line end
+    const std::string otherBefore = file.readString(otherSection, otherKey, fallback);
+
+    try {
+        file.writeString(section, key, value);
+    } catch (const vexo::EIniFileException& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        fail("a write to a writable file failed");
+    }
+    const std::string after = readRaw(scratch.file);
+
+    if (file.readString(section, key, fallback) != value.substr(0, vexo::ProfileFile::kMaxValue))
+        fail("the written value does not read back");
+    checkOtherLinesKept(before, after, key);
+    const bool sameKey = sameName(otherSection, section) && sameName(otherKey, key);
+    if (!sameKey && file.readString(otherSection, otherKey, fallback) != otherBefore)
+        fail("the value under another name changed");
+
+    file.writeString(section, key, value);
+    if (readRaw(scratch.file) != after)
+        fail("writing the same value again changed the file");
+    return 0;
+}
