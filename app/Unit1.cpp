@@ -355,7 +355,14 @@ void TForm1::runRingingLoop()
         .alarmOn = [this] { return AlarmOn && !m_closed; },
         .beepTone = [this] { return BeepTone->GetValue(); },
         .play = [this](std::uint32_t hz, std::uint32_t ms) { m_services.tone->play(hz, ms); },
-        .processEvents = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); },
+        // The loop itself runs from a posted event, and Qt holds back the events posted before
+        // it (paint requests among them) from a nested processEvents; sending the posted events
+        // as well keeps the clock, the banner and the icon painted while it rings.
+        .processEvents =
+            [] {
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+                QCoreApplication::sendPostedEvents();
+            },
     });
     m_services.tone->stop();
     VEXO_TRACE_EVENT("ring-stop", "");

@@ -1,0 +1,43 @@
+#!/usr/bin/env python3
+"""Without a notification area the program cannot live: on a display with no tray host it shows
+one error box (stop icon, the read-error text about the icon), never its main window, and ends with
+exit code 0 once the box is answered, having touched neither file.
+
+Run: test_no_tray.py --binary <vexo-alarm> --xclose <xclose>
+"""
+
+import time
+import unittest
+
+import rig
+from rig import RED, Rig, wait_until
+
+
+class NoTrayHost(unittest.TestCase):
+    def test_error_box_then_exit_without_a_window(self):
+        alarms = b"07:00:00=Untouched\r\n\r\n"
+        with Rig("no-tray") as r:
+            r.start_display()
+            r.write_alarms(alarms)
+            r.start_app()
+            box = wait_until(lambda: (r.visible_boxes() or [None])[0], 20, "the error box")
+            # Let a window that would follow the box have its chance to show.
+            time.sleep(0.5)
+            shown = [w.id for w in r.named_windows() if w.viewable]
+            self.assertEqual(shown, [box.id], "exactly one window, the box, may show")
+            self.assertIsNone(r.main_window())
+            # Told apart from the plain load notice by its stop icon and its long text: the
+            # notice is a small box with no icon.
+            self.assertGreater(r.pixels(box).get(RED, 0), 100, "no stop icon in the box")
+            self.assertGreater(box.width, 400, f"box too narrow for the read-error text: {box}")
+            r.answer_box()
+            r.assert_exit_ok()
+            self.assertIsNone(r.main_window(viewable=False))
+            # The window was never built, so nothing was loaded and nothing saved.
+            self.assertEqual(r.read(r.alarms_path), alarms)
+            with self.assertRaises(FileNotFoundError):
+                r.read(r.ini_path)
+
+
+if __name__ == "__main__":
+    rig.main()

@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""An alarm rings on time, at the beep tone, without gaps, with the red bell, until a click on the
+icon silences it and the bell turns yellow again; the close then saves the fired alarm and its
+banner text.
+
+The sound is recorded from a PulseAudio null sink. The latencies printed here (alarm second to
+sound, click to silence) are for reading; the goals for them are measured by the benchmarks. The
+bounds asserted are generous and only catch a broken mechanism (a tone a second late, a click that
+does not stop it).
+
+Run: test_ringing.py --binary <vexo-alarm> --xclose <xclose>
+"""
+
+import os
+import time
+import unittest
+
+import rig
+from rig import Rig, poll, say, time_text, wait_until
+
+PREFIX = b"Vexo alarm      Last message of alarm was: "
+PITCH = 1000
+# Sanity bounds for a working mechanism, not the goals.
+ONSET_BOUND = 0.100
+SILENCE_BOUND = 0.200
+# Beyond this the recording cannot place a sound in time well enough for the onset bound.
+TRUSTED_DISAGREEMENT = 0.030
+
+
+class Ringing(unittest.TestCase):
+    def test_alarm_rings_and_a_click_silences_it(self):
+        with Rig("ringing") as r:
+            r.start_display()
+            r.start_tray()
+            r.start_audio()
+            r.write_ini(b"[Settings]\r\nBeepTone=" + str(PITCH).encode() + b"\r\n")
+            # Room for the recorder's stall (up to 2 s) and the program's start.
+            alarm = int(time.time()) + 5
+            r.write_alarms(time_text(alarm) + b"=Wake up\r\n")
+            recorder = r.start_recorder(os.path.join(r.root, "out.wav"))
+            r.start_app()
+            wait_until(r.main_window, 20, "the main window")
+            self.assertEqual(r.icon_colour(), "yellow", "quiet before the alarm")
+            recorder.wait_flowing()
+            self.assertLess(time.time(), alarm - 0.5, "the rig was not ready before the alarm")
+
+            recorder.sleep_until(alarm + 0.6)
+            # The bell is checked after the sound has been measured, so that a failure of one
+            # still reports the other.
+            red = poll(lambda: r.icon_colour() == "red", 2.0)
+            bell_while_ringing = r.icon_colour()
+            recorder.sleep_until(time.time() + 0.2)
+
+            clicked = r.click_icon_timed()
+            yellow = poll(lambda: r.icon_colour() == "yellow", 2.0)
+            bell_after_click = r.icon_colour()
+            recorder.sleep_until(clicked + 0.6)
+            rec = recorder.stop()
+
+            say(f"recording: {rec.duration():.3f} s; first-sample time by stop and by growth "
+                f"disagree by {rec.disagreement * 1000:.1f} ms")
+            onset = rec.onset(after=rec.offset(alarm - 1.5))
+            self.assertIsNotNone(onset, "no tone was recorded")
+            latency = rec.wall(onset) - alarm
+            say(f"alarm second -> tone: {latency * 1000:.1f} ms")
+            if rec.disagreement <= TRUSTED_DISAGREEMENT:
+                self.assertGreater(latency, -ONSET_BOUND, "the tone came before its second")
+                self.assertLess(latency, ONSET_BOUND, "the tone came late")
+            else:
+                say("the recording's time mapping is too loose to assert the onset")
+                self.assertLess(abs(latency), 0.5)
+
+            # One steady tone at the beep pitch from the onset until the click.
+            click_offset = rec.offset(clicked)
+            quiet, blocks = rec.quiet_blocks(onset + 0.02, click_offset)
+            say(f"quiet 1 ms blocks while ringing: {quiet} of {blocks}")
+            self.assertGreater(blocks, 500)
+            # A loop that waits between its tones, or beeps once a tick, is mostly quiet; a busy
+            # machine may starve a working one of a few milliseconds now and then.
+            self.assertLess(quiet, blocks * 0.25, "the tone has gaps")
+            pitch = rec.rough_frequency(onset + 0.05, min(0.5, click_offset - onset - 0.1))
+            say(f"pitch: {pitch:.1f} Hz")
+            self.assertAlmostEqual(pitch, PITCH, delta=PITCH * 0.02)
+
+            # The click ends the tone: from the press to the last sound. The tone sounds up to
+            # the click, so the last sound is its end (a few ms either side of the press lie
+            # within what the recording can tell).
+            last = rec.last_sound(after=click_offset - 0.5)
+            self.assertIsNotNone(last, "the tone was gone well before the click")
+            silence = rec.wall(last) - clicked
+            say(f"click -> silence: {silence * 1000:.1f} ms")
+            self.assertLess(silence, SILENCE_BOUND)
+            self.assertGreater(rec.duration() - last, 0.3,
+                               "too little recorded after the silence to tell it lasted")
+
+            self.assertTrue(red, f"the bell while ringing: {bell_while_ringing}")
+            self.assertTrue(yellow, f"the bell after the click: {bell_after_click}")
+
+            r.close_main_window()
+            r.assert_exit_ok()
+            self.assertEqual(r.read(r.alarms_path), time_text(alarm) + b"=Wake up\r\n")
+            ini = r.read(r.ini_path)
+            self.assertIn(b"\r\nLastMessage=" + PREFIX + b"Wake up\r\n", ini)
+            self.assertIn(b"\r\nBeepTone=1000\r\n", ini)
+
+
+if __name__ == "__main__":
+    rig.main()
