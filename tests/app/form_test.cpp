@@ -186,6 +186,19 @@ private slots:
         QVERIFY(rig.boxes.errors.empty());
     }
 
+    void closingAMinimisedWindowStillSaves()
+    {
+        FormRig rig;
+        rig.alarms("7:30:00=Keep\n");
+        TForm1& form = rig.start();
+        form.show();
+        form.showMinimized();
+        QTRY_VERIFY(form.isHidden());
+        QVERIFY(form.close());
+        QCOMPARE(readBytes(rig.path("Alarms.alm")), std::string("7:30:00=Keep\r\n"));
+        QVERIFY(readBytes(rig.path("vexo-alarm.INI")).find("BeepTone=700") != std::string::npos);
+    }
+
     void emptyListSavesZeroBytes()
     {
         FormRig rig;
