@@ -398,8 +398,10 @@ void TForm1::FormClose()
         AlarmView->purge();
         vexo::saveAlarmsFile(alarmsPath(), AlarmView->list().lines());
         SaveSettings();
+    } catch (const vexo::EIniFileException& e) {
+        // Silent in the window, but the user of a terminal learns what was not saved, and why.
+        std::fprintf(stderr, "vexo-alarm: %s (%s)\n", e.what(), e.reason().c_str());
     } catch (const std::exception& e) {
-        // Silent in the window, but the user of a terminal learns what was not saved.
         std::fprintf(stderr, "vexo-alarm: %s\n", e.what());
     } catch (...) {
         std::fprintf(stderr, "vexo-alarm: saving at close failed\n");
@@ -418,12 +420,15 @@ void TForm1::LoadSettings()
 
 void TForm1::SaveSettings()
 {
-    vexo::ProfileFile ini(settingsPath());
+    // The five keys reach the disk together, as the profile object flushes them when it is
+    // released: a crash in the middle leaves the old file, never a mix of old and new keys.
+    vexo::ProfileFile ini(settingsPath(), vexo::ProfileFile::Writes::OnFlush);
     ini.writeBool(kSection, "Message", CheckBox1->isChecked());
     ini.writeInteger(kSection, "FormTop", y());
     ini.writeInteger(kSection, "FormLeft", x());
     ini.writeInteger(kSection, "BeepTone", BeepTone->GetValue());
     ini.writeString(kSection, "LastMessage", LastMessage);
+    ini.flush();
 }
 
 void TForm1::ProbeRunEntry()

@@ -40,11 +40,6 @@ UnixSignals::UnixSignals(QObject* parent)
         ::sigaction(signal, &action, nullptr);
 }
 
-UnixSignals::~UnixSignals()
-{
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    for (int signal : { SIGTERM, SIGHUP, SIGINT })
-        ::sigaction(signal, &action, nullptr);
-}
+// The handlers stay: a signal that comes while the program is ending only writes to the pipe,
+// where the default action would kill it before it returns its exit code.
+UnixSignals::~UnixSignals() = default;

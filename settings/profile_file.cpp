@@ -172,17 +172,19 @@ namespace {
 
 } // namespace
 
-ProfileFile::ProfileFile(std::string path)
+ProfileFile::ProfileFile(std::string path, Writes writes)
     : m_path(std::move(path))
+    , m_writes(writes)
 {
 }
 
 std::string ProfileFile::readString(
     std::string_view section, std::string_view key, std::string_view fallback) const
 {
-    std::optional<std::string> bytes;
+    std::optional<std::string> bytes = m_pending;
     try {
-        bytes = readWholeFile(m_path);
+        if (!bytes)
+            bytes = readWholeFile(m_path);
     } catch (const std::exception&) {
         // A file that cannot be read is as good as a missing one: reads never fail.
     }
@@ -211,14 +213,15 @@ bool ProfileFile::readBool(std::string_view section, std::string_view key, bool 
     return readInteger(section, key, fallback ? 1 : 0) != 0;
 }
 
-void ProfileFile::writeString(
-    std::string_view section, std::string_view key, std::string_view value)
-{
-    // The value goes in as its bytes. A CR or LF in it would end the line early and the rest would
-    // read as a line of its own; the values written here are the settings of one window and an
-    // alarm message, which come from single lines and carry no line end.
-    try {
-        std::string bytes = readWholeFile(m_path).value_or(std::string());
+namespace {
+
+    // The file's bytes after writing value under section and key.
+    std::string withValue(const std::string& bytes, std::string_view section, std::string_view key,
+        std::string_view value)
+    {
+        // The value goes in as its bytes. A CR or LF in it would end the line early and the rest
+        // would read as a line of its own; the values written here are the settings of one window
+        // and an alarm message, which come from single lines and carry no line end.
         std::vector<Line> lines = splitFile(bytes);
         Location where = locate(bytes, lines, section, key);
 
@@ -236,8 +239,8 @@ void ProfileFile::writeString(
             out += kLineEnd;
             out.append(bytes, line.next());
         } else if (where.section) {
-            // A new key follows the last line of its section that is not blank, so blank lines that
-            // set off the next section stay where they are.
+            // A new key follows the last line of its section that is not blank, so blank lines
+            // that set off the next section stay where they are.
             const Line& line = lines[where.lastFilled];
             out.append(bytes, 0, line.next());
             if (line.endLength == 0)
@@ -260,12 +263,40 @@ void ProfileFile::writeString(
             out += value;
             out += kLineEnd;
         }
-        replaceFileAtomically(m_path, out);
-    } catch (const std::exception&) {
-        // The caller learns only that the file could not be written, as the system's own profile
-        // functions would tell it.
-        throw EIniFileException("Unable to write to " + m_path);
+        return out;
     }
+
+} // namespace
+
+void ProfileFile::writeString(
+    std::string_view section, std::string_view key, std::string_view value)
+{
+    try {
+        if (m_writes == Writes::OnFlush) {
+            if (!m_pending)
+                m_pending = readWholeFile(m_path).value_or(std::string());
+            *m_pending = withValue(*m_pending, section, key, value);
+            return;
+        }
+        replaceFileAtomically(
+            m_path, withValue(readWholeFile(m_path).value_or(std::string()), section, key, value));
+    } catch (const std::exception& e) {
+        // The caller learns that the file could not be written, as the system's own profile
+        // functions would tell it; why is kept for the log.
+        throw EIniFileException("Unable to write to " + m_path, e.what());
+    }
+}
+
+void ProfileFile::flush()
+{
+    if (!m_pending)
+        return;
+    try {
+        replaceFileAtomically(m_path, *m_pending);
+    } catch (const std::exception& e) {
+        throw EIniFileException("Unable to write to " + m_path, e.what());
+    }
+    m_pending.reset();
 }
 
 void ProfileFile::writeInteger(std::string_view section, std::string_view key, std::int32_t value)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -10,7 +11,16 @@ namespace vexo {
 // A write to the settings file that the system refused.
 class EIniFileException : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit EIniFileException(const std::string& message, std::string reason = {})
+        : std::runtime_error(message)
+        , m_reason(std::move(reason))
+    {
+    }
+    // What the system said, for the log; the message is what a user may see.
+    const std::string& reason() const { return m_reason; }
+
+private:
+    std::string m_reason;
 };
 
 // A profile (INI) file: sections in square brackets, "key=value" lines, CR LF line ends.
@@ -23,7 +33,12 @@ class ProfileFile {
 public:
     static constexpr std::size_t kMaxValue = 2047;
 
-    explicit ProfileFile(std::string path);
+    // Immediate: every write replaces the file. OnFlush: writes collect in memory, reads see
+    // them, and flush() replaces the file once, so that a crash in between leaves the old file
+    // whole rather than some keys new and others old.
+    enum class Writes { Immediate, OnFlush };
+
+    explicit ProfileFile(std::string path, Writes writes = Writes::Immediate);
     const std::string& path() const { return m_path; }
 
     std::string readString(std::string_view section, std::string_view key,
@@ -37,9 +52,13 @@ public:
     void writeString(std::string_view section, std::string_view key, std::string_view value);
     void writeInteger(std::string_view section, std::string_view key, std::int32_t value);
     void writeBool(std::string_view section, std::string_view key, bool value);
+    // Writes what OnFlush collected; throws EIniFileException as a write does.
+    void flush();
 
 private:
     std::string m_path;
+    Writes m_writes;
+    std::optional<std::string> m_pending;
 };
 
 } // namespace vexo

@@ -401,5 +401,37 @@ namespace {
         }
     }
 
+    // Writes collected for one flush: the file changes once, with every key, or not at all.
+    TEST_F(ProfileWrite, CollectedWritesReachTheFileTogether)
+    {
+        const std::string before = "; kept\r\n[Settings]\r\nBeepTone=800\r\n";
+        writeBytes(path, before);
+        ProfileFile file(path, ProfileFile::Writes::OnFlush);
+        file.writeInteger("Settings", "BeepTone", 700);
+        file.writeString("Settings", "LastMessage", "hi");
+        EXPECT_EQ(readBytes(path), before);
+        EXPECT_EQ(file.readString("settings", "beeptone", ""), "700");
+        file.flush();
+        EXPECT_EQ(readBytes(path), "; kept\r\n[Settings]\r\nBeepTone=700\r\nLastMessage=hi\r\n");
+    }
+
+    TEST_F(ProfileWrite, ARefusedFlushKeepsTheOldFileAndSaysWhy)
+    {
+        const std::string before = "[Settings]\r\nBeepTone=800\r\n";
+        writeBytes(path, before);
+        fs::permissions(
+            path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        ProfileFile file(path, ProfileFile::Writes::OnFlush);
+        file.writeInteger("Settings", "BeepTone", 700);
+        try {
+            file.flush();
+            FAIL() << "a read-only file was written";
+        } catch (const EIniFileException& e) {
+            EXPECT_STREQ(e.what(), ("Unable to write to " + path).c_str());
+            EXPECT_NE(e.reason().find("Permission denied"), std::string::npos) << e.reason();
+        }
+        EXPECT_EQ(readBytes(path), before);
+    }
+
 } // namespace
 } // namespace vexo

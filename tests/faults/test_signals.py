@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""Termination signals while the program runs with a 50,000-line list: SIGTERM, SIGHUP, and
+signals that keep coming after the first until the program has ended. Each time the close runs
+once and completely: both files saved, exit code 0, and no window of the program (its icon
+included) left on the display.
+
+Run: test_signals.py --binary <vexo-alarm> --xclose <xclose>
+"""
+
+import signal
+import time
+import unittest
+
+import faults
+from faults import (PREFIX, Rig, alarm_lines, class_windows, file_bytes, ini, purged,
+                    save_errors, settings, start_program, temporaries, wait_exit,
+                    wait_main_window, wait_until)
+
+LINES = 50_000
+OLD_INI = ini(settings(message=b"0", top=b"60", left=b"-030", tone=b"0x3E8",
+                       last=PREFIX + b"Before"))
+NEW_INI = ini(settings(message=b"0", top=b"60", left=b"-30", tone=b"1000",
+                       last=PREFIX + b"Before"))
+
+# (case, first signal, the signals that follow it every 10 ms until the program has ended). A
+# session that ends, or an impatient user, may well send more than one; the later ones reach
+# the program while it saves and while it winds down after the save.
+CASES = [
+    ("SIGTERM", signal.SIGTERM, []),
+    ("SIGHUP", signal.SIGHUP, []),
+    ("SIGTERM, then SIGHUP and SIGTERM until the end", signal.SIGTERM,
+     [signal.SIGHUP, signal.SIGTERM]),
+]
+
+
+def send_until_ended(process, signals):
+    deadline = time.monotonic() + 30
+    turn = 0
+    while signals and process.poll() is None and time.monotonic() < deadline:
+        time.sleep(0.01)
+        try:
+            process.send_signal(signals[turn % len(signals)])
+        except ProcessLookupError:
+            return
+        turn += 1
+
+
+def exit_text(code):
+    if code < 0:
+        return f"was ended by {signal.Signals(-code).name} after the close"
+    return f"exited with code {code}"
+
+
+class TerminationSignals(unittest.TestCase):
+    def test_signals_close_once_and_save(self):
+        lines = alarm_lines(LINES)
+        with Rig("signals") as r:
+            r.start_display()
+            r.start_tray()
+            for number, (case, first, more) in enumerate(CASES):
+                with self.subTest(case):
+                    r.write_alarms(file_bytes(lines))
+                    r.write_ini(OLD_INI)
+                    log = f"program-{number}"
+                    process = start_program(r, log)
+                    wait_main_window(r, process)
+                    wait_until(r.tray_icon, 10, "the icon")
+                    process.send_signal(first)
+                    send_until_ended(process, more)
+                    code = wait_exit(process, 30, r.log(log))
+                    self.assertEqual(save_errors(r.log(log)), [])
+                    self.assertEqual(r.read(r.alarms_path), file_bytes(purged(lines)))
+                    self.assertEqual(r.read(r.ini_path), NEW_INI)
+                    self.assertEqual(temporaries(r.folder), [])
+                    self.assertEqual(class_windows(r), [],
+                                     "a window of the program stayed on the display")
+                    # Checked last, so that a failure here says the files were saved all the same.
+                    self.assertEqual(code, 0, f"the files were saved, but the program "
+                                     f"{exit_text(code)}\n{r.log(log)}")
+
+
+if __name__ == "__main__":
+    faults.main()
