@@ -66,7 +66,10 @@ QString toQString(std::string_view bytes)
     return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-std::string toBytes(const QString& text) { return text.toLocal8Bit().toStdString(); }
+std::string toBytes(const QString& text)
+{
+    return text.toLocal8Bit().toStdString();
+}
 
 // A month calendar that circles today's date while its month is shown.
 class MonthCalendar final : public QCalendarWidget {
@@ -110,10 +113,13 @@ QString timeEditFormat(const vexo::TimeSettings& settings)
         hour += hour;
     QString separator;
     if (!settings.separator.empty())
-        separator = QLatin1Char('\'') + toQString(settings.separator).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+        separator = QLatin1Char('\'')
+            + toQString(settings.separator).replace(QLatin1Char('\''), QStringLiteral("''"))
+            + QLatin1Char('\'');
     QString format = hour + separator + QStringLiteral("mm") + separator + QStringLiteral("ss");
     if (!settings.hour24)
-        format = settings.designatorBefore ? QStringLiteral("AP ") + format : format + QStringLiteral(" AP");
+        format = settings.designatorBefore ? QStringLiteral("AP ") + format
+                                           : format + QStringLiteral(" AP");
     return format;
 }
 
@@ -124,7 +130,8 @@ TForm1::TForm1(FormServices services)
 {
     Form1 = this;
     try {
-        m_timeSettings = m_services.timeSettings ? m_services.timeSettings() : vexo::TimeSettings {};
+        m_timeSettings
+            = m_services.timeSettings ? m_services.timeSettings() : vexo::TimeSettings {};
         buildControls();
         // The components come alive while the window is built: timers first, then the icon.
         armClock();
@@ -133,7 +140,8 @@ TForm1::TForm1(FormServices services)
         TrayIcon1 = m_tray.get();
         if (!TrayIcon1 || !TrayIcon1->add())
             throw TrayIconError();
-        connect(TrayIcon1, &TrayIcon::clicked, this, [this] { runHandler([this] { TrayIcon1Click(); }); });
+        connect(TrayIcon1, &TrayIcon::clicked, this,
+            [this] { runHandler([this] { TrayIcon1Click(); }); });
         connect(TrayIcon1, &TrayIcon::restoreRequested, this,
             [this] { runHandler([this] { restoreFromTray(); }); });
         TrayIcon1->setIconIndex(0);
@@ -157,8 +165,7 @@ void TForm1::buildControls()
     setWindowTitle(QStringLiteral("Vexo alarm"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/bell32.xpm")));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-        | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
-        | Qt::WindowCloseButtonHint);
+        | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
     // The face the layout was made for, else one with its metrics, else any sans-serif face.
@@ -208,11 +215,13 @@ void TForm1::buildControls()
     keepSingleLine(NewMessage);
     Label4 = label(GroupBox1, "Message", 64, 56);
     Button1 = place(new QPushButton(QStringLiteral("Add alarm"), GroupBox1), 48, 96, 75, 25);
-    connect(Button1, &QPushButton::clicked, this, [this] { runHandler([this] { Button1Click(); }); });
+    connect(
+        Button1, &QPushButton::clicked, this, [this] { runHandler([this] { Button1Click(); }); });
 
     Button2 = place(new QPushButton(this), 72, 208, 25, 26);
     Button2->setToolTip(QStringLiteral("New alarm"));
-    connect(Button2, &QPushButton::clicked, this, [this] { runHandler([this] { Button2Click(); }); });
+    connect(
+        Button2, &QPushButton::clicked, this, [this] { runHandler([this] { Button2Click(); }); });
 
     Panel2 = place(new BannerPanel(this), 104, 208, 281, 25);
     QFont bannerFont(windowFont);
@@ -231,14 +240,17 @@ void TForm1::buildControls()
     CheckBox2 = place(
         new QCheckBox(QStringLiteral("Start Vexo alarm with windows"), GroupBox2), 8, 16, 169, 17);
     // Every change of the check mark runs the handler, whether the user or the program made it.
-    connect(CheckBox2, &QCheckBox::toggled, this, [this] { runHandler([this] { CheckBox2Click(); }); });
+    connect(
+        CheckBox2, &QCheckBox::toggled, this, [this] { runHandler([this] { CheckBox2Click(); }); });
     StringTimer = new QTimer(this);
     StringTimer->setTimerType(Qt::PreciseTimer);
     StringTimer->setInterval(500);
-    connect(StringTimer, &QTimer::timeout, this, [this] { runHandler([this] { StringTimerTimer(); }); });
+    connect(StringTimer, &QTimer::timeout, this,
+        [this] { runHandler([this] { StringTimerTimer(); }); });
     BeepTone = place(new TCSpinEdit(300, 2000, GroupBox2), 8, 48, 89, 22);
     Button3 = place(new QPushButton(QStringLiteral("Default"), GroupBox2), 104, 48, 75, 25);
-    connect(Button3, &QPushButton::clicked, this, [this] { runHandler([this] { Button3Click(); }); });
+    connect(
+        Button3, &QPushButton::clicked, this, [this] { runHandler([this] { Button3Click(); }); });
     Label5 = label(GroupBox2, "Beep tone", 8, 32);
 
     setTabOrder(AlarmView, NewTime);
@@ -259,11 +271,20 @@ void TForm1::fitPanel1()
     Panel1->resize(children.right() + 2, children.bottom() + 2);
 }
 
-void TForm1::updateTimeFormat() { NewTime->setDisplayFormat(timeEditFormat(m_timeSettings)); }
+void TForm1::updateTimeFormat()
+{
+    NewTime->setDisplayFormat(timeEditFormat(m_timeSettings));
+}
 
-std::string TForm1::alarmsPath() const { return vexo::alarmsFilePath(m_services.executablePath); }
+std::string TForm1::alarmsPath() const
+{
+    return vexo::alarmsFilePath(m_services.executablePath);
+}
 
-std::string TForm1::settingsPath() const { return vexo::settingsPathFor(m_services.executablePath); }
+std::string TForm1::settingsPath() const
+{
+    return vexo::settingsPathFor(m_services.executablePath);
+}
 
 QSize TForm1::contentSize() const
 {
@@ -465,7 +486,10 @@ void TForm1::Button2Click()
     applySizingRule();
 }
 
-void TForm1::Button3Click() { BeepTone->SetValue(kDefaultBeepTone); }
+void TForm1::Button3Click()
+{
+    BeepTone->SetValue(kDefaultBeepTone);
+}
 
 void TForm1::restoreFromTray()
 {

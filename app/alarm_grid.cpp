@@ -19,7 +19,10 @@ QString toQString(std::string_view bytes)
     return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-std::string toBytes(const QString& text) { return text.toLocal8Bit().toStdString(); }
+std::string toBytes(const QString& text)
+{
+    return text.toLocal8Bit().toStdString();
+}
 
 } // namespace
 
@@ -154,7 +157,10 @@ void AlarmGrid::selectCell(int gridRow, int column)
     syncFromGrid();
 }
 
-void AlarmGrid::moveRows(int delta) { selectCell(m_grid.row() + delta, m_grid.column()); }
+void AlarmGrid::moveRows(int delta)
+{
+    selectCell(m_grid.row() + delta, m_grid.column());
+}
 
 void AlarmGrid::escapePressed()
 {
@@ -235,7 +241,10 @@ void AlarmGrid::mousePressEvent(QMouseEvent* event)
     });
 }
 
-void AlarmGrid::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+void AlarmGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    mousePressEvent(event);
+}
 
 void AlarmGrid::focusInEvent(QFocusEvent* event)
 {

@@ -30,4 +30,7 @@ bool VexoApplication::notify(QObject* receiver, QEvent* event)
     }
 }
 
-void initAppResources() { Q_INIT_RESOURCE(icons); }
+void initAppResources()
+{
+    Q_INIT_RESOURCE(icons);
+}

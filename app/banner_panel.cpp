@@ -21,7 +21,10 @@ void BannerPanel::setCaption(const QString& caption)
     update(captionArea());
 }
 
-QRect BannerPanel::captionArea() const { return rect().adjusted(kEdge, kEdge, -kEdge, -kEdge); }
+QRect BannerPanel::captionArea() const
+{
+    return rect().adjusted(kEdge, kEdge, -kEdge, -kEdge);
+}
 
 void BannerPanel::paintEvent(QPaintEvent*)
 {
@@ -52,6 +55,7 @@ void BannerPanel::paintEvent(QPaintEvent*)
     painter.setPen(pal.color(QPalette::WindowText));
     // Centred even when wider than the area: the overflow is clipped equally at both sides.
     const int width = painter.fontMetrics().horizontalAdvance(m_caption);
-    const QRect textRect(area.left() + (area.width() - width) / 2, area.top(), width, area.height());
+    const QRect textRect(
+        area.left() + (area.width() - width) / 2, area.top(), width, area.height());
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, m_caption);
 }

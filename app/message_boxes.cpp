@@ -33,9 +33,15 @@ MessageBoxes* installed = nullptr;
 
 } // namespace
 
-MessageBoxes& messageBoxes() { return installed ? *installed : realBoxes; }
+MessageBoxes& messageBoxes()
+{
+    return installed ? *installed : realBoxes;
+}
 
-void setMessageBoxes(MessageBoxes* boxes) { installed = boxes; }
+void setMessageBoxes(MessageBoxes* boxes)
+{
+    installed = boxes;
+}
 
 std::string errorBoxText(const std::string& message)
 {

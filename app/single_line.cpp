@@ -15,7 +15,8 @@ public:
     {
         // The field's own text already holds the change while it is validated, so the text
         // before it is kept here.
-        connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { m_before = text; });
+        connect(
+            edit, &QLineEdit::textChanged, this, [this](const QString& text) { m_before = text; });
     }
 
     State validate(QString& input, int& pos) const override
@@ -51,4 +52,7 @@ private:
 
 } // namespace
 
-void keepSingleLine(QLineEdit* edit) { edit->setValidator(new SingleLineValidator(edit)); }
+void keepSingleLine(QLineEdit* edit)
+{
+    edit->setValidator(new SingleLineValidator(edit));
+}

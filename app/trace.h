@@ -5,11 +5,11 @@
 #ifdef VEXO_TRACE
 #include <chrono>
 #include <cstdio>
-#define VEXO_TRACE_EVENT(event, detail)                                                          \
-    std::fprintf(stderr, "vexo-trace %s %lld %s\n", event,                                    \
-        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(         \
-            std::chrono::system_clock::now().time_since_epoch())                               \
-                                   .count()),                                                  \
+#define VEXO_TRACE_EVENT(event, detail)                                                            \
+    std::fprintf(stderr, "vexo-trace %s %lld %s\n", event,                                         \
+        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(              \
+            std::chrono::system_clock::now().time_since_epoch())                                   \
+                                   .count()),                                                      \
         detail)
 #else
 #define VEXO_TRACE_EVENT(event, detail) ((void)0)

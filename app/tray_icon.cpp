@@ -76,4 +76,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<TrayIcon> makeSystemTrayIcon() { return std::make_unique<SystemTrayIcon>(); }
+std::unique_ptr<TrayIcon> makeSystemTrayIcon()
+{
+    return std::make_unique<SystemTrayIcon>();
+}

@@ -41,11 +41,11 @@ public:
     explicit ProfileFile(std::string path, Writes writes = Writes::Immediate);
     const std::string& path() const { return m_path; }
 
-    std::string readString(std::string_view section, std::string_view key,
-        std::string_view fallback) const;
+    std::string readString(
+        std::string_view section, std::string_view key, std::string_view fallback) const;
     // Through parseIntText; fallback when the key is missing or holds no integer.
-    std::int32_t readInteger(std::string_view section, std::string_view key,
-        std::int32_t fallback) const;
+    std::int32_t readInteger(
+        std::string_view section, std::string_view key, std::int32_t fallback) const;
     bool readBool(std::string_view section, std::string_view key, bool fallback) const;
 
     // Throw EIniFileException("Unable to write to <path>") when the file cannot be written.

@@ -231,13 +231,13 @@ private slots:
         QTest::newRow("no file") << "" << 700 << 10 << 10 << true;
         QTest::newRow("below range") << "[Settings]\nBeepTone=100\n" << 300 << 10 << 10 << true;
         QTest::newRow("above range") << "[Settings]\nBeepTone=5000\n" << 2000 << 10 << 10 << true;
-        QTest::newRow("hex forms") << "[settings]\nbeeptone=0x3E8\nFormLeft=$FFFFFFFF\n" << 1000
-                                   << 10 << -1 << true;
-        QTest::newRow("no number") << "[Settings]\nBeepTone=12abc\nMessage=false\n" << 700 << 10
-                                   << 10 << true;
+        QTest::newRow("hex forms") << "[settings]\nbeeptone=0x3E8\nFormLeft=$FFFFFFFF\n"
+                                   << 1000 << 10 << -1 << true;
+        QTest::newRow("no number") << "[Settings]\nBeepTone=12abc\nMessage=false\n"
+                                   << 700 << 10 << 10 << true;
         QTest::newRow("flags and edges")
-            << "[SETTINGS]\r\nMessage=0\r\nFormTop=-20\r\nFormLeft=2147483648\r\n" << 700 << -20
-            << 10 << false;
+            << "[SETTINGS]\r\nMessage=0\r\nFormTop=-20\r\nFormLeft=2147483648\r\n"
+            << 700 << -20 << 10 << false;
     }
     void loadSettingsAppliesEachKey()
     {

@@ -22,8 +22,8 @@ class GridTest : public QObject {
     {
         boxes = std::make_unique<RecordingBoxes>();
         grid = std::make_unique<AlarmGrid>();
-        new QAbstractItemModelTester(grid->model(),
-            QAbstractItemModelTester::FailureReportingMode::QtTest, grid.get());
+        new QAbstractItemModelTester(
+            grid->model(), QAbstractItemModelTester::FailureReportingMode::QtTest, grid.get());
         grid->resize(193, 187);
         grid->setLines(std::move(lines));
         grid->show();

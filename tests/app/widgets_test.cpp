@@ -20,13 +20,20 @@ private slots:
         QTest::addColumn<int>("read");
         QTest::addColumn<QString>("shownAfterRead");
         QTest::addColumn<QString>("shownAfterLeaving");
-        QTest::newRow("in range") << "1500" << 1500 << "1500" << "1500";
-        QTest::newRow("above") << "2500" << 2500 << "2500" << "2000";
-        QTest::newRow("below") << "150" << 150 << "150" << "300";
-        QTest::newRow("hex") << "$3E8" << 1000 << "$3E8" << "1000";
-        QTest::newRow("empty") << "" << 300 << "300" << "300";
-        QTest::newRow("lone sign") << "-" << 300 << "300" << "300";
-        QTest::newRow("decimal separator") << "7.5" << 300 << "300" << "300";
+        QTest::newRow("in range") << "1500" << 1500 << "1500"
+                                  << "1500";
+        QTest::newRow("above") << "2500" << 2500 << "2500"
+                               << "2000";
+        QTest::newRow("below") << "150" << 150 << "150"
+                               << "300";
+        QTest::newRow("hex") << "$3E8" << 1000 << "$3E8"
+                             << "1000";
+        QTest::newRow("empty") << "" << 300 << "300"
+                               << "300";
+        QTest::newRow("lone sign") << "-" << 300 << "300"
+                                   << "300";
+        QTest::newRow("decimal separator") << "7.5" << 300 << "300"
+                                           << "300";
     }
     void spinEditReadsAsTypedAndClampsWhenSet()
     {
@@ -67,10 +74,14 @@ private slots:
     {
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("result");
-        QTest::newRow("plain") << "xy" << "1xy2";
-        QTest::newRow("LF") << "x\ny" << "1x2";
-        QTest::newRow("CR LF") << "x\r\ny\r\n" << "1x2";
-        QTest::newRow("leading break") << "\nxy" << "12";
+        QTest::newRow("plain") << "xy"
+                               << "1xy2";
+        QTest::newRow("LF") << "x\ny"
+                            << "1x2";
+        QTest::newRow("CR LF") << "x\r\ny\r\n"
+                               << "1x2";
+        QTest::newRow("leading break") << "\nxy"
+                                       << "12";
     }
     void pastedTextEndsAtItsFirstLineBreak()
     {
