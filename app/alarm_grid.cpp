@@ -252,12 +252,6 @@ void AlarmGrid::focusInEvent(QFocusEvent* event)
     openEditor();
 }
 
-void AlarmGrid::resizeEvent(QResizeEvent* event)
-{
-    QTableView::resizeEvent(event);
-    fitMessageColumn();
-}
-
 bool AlarmGrid::viewportEvent(QEvent* event)
 {
     const bool handled = QTableView::viewportEvent(event);
@@ -299,11 +293,6 @@ void AlarmDelegate::setEditorData(QWidget* editor, const QModelIndex& index) con
     const QString text = index.data(Qt::EditRole).toString();
     if (line->text() != text)
         line->setText(text);
-}
-
-void AlarmDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
-{
-    QStyledItemDelegate::initStyleOption(option, index);
 }
 
 bool AlarmDelegate::eventFilter(QObject* object, QEvent* event)
@@ -348,8 +337,7 @@ bool AlarmDelegate::eventFilter(QObject* object, QEvent* event)
         });
         if (handled)
             return true;
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
-            return false;
+        // Tab and the editing keys are the line editor's own.
         return false;
     }
     return QStyledItemDelegate::eventFilter(object, event);

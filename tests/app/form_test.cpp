@@ -344,6 +344,24 @@ private slots:
         QVERIFY(form.CheckBox2->isChecked());
     }
 
+    void tabLeavesTheGridInTabOrder()
+    {
+        FormRig rig;
+        rig.alarms("7:30:00=Meeting\r\n");
+        TForm1& form = rig.start();
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QTRY_VERIFY(form.AlarmView->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form.Button2);
+        form.Button2Click();
+        form.AlarmView->setFocus();
+        QTRY_VERIFY(form.AlarmView->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(form.NewTime->isAncestorOf(QApplication::focusWidget())
+            || QApplication::focusWidget() == form.NewTime);
+    }
+
     void handlerExceptionShowsTheErrorBox()
     {
         FormRig rig;
