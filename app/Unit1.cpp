@@ -3,11 +3,13 @@
 #include "app/alarm_grid.h"
 #include "app/application.h"
 #include "app/banner_panel.h"
+#include "app/icons.h"
 #include "app/message_boxes.h"
 #include "app/single_line.h"
 #include "app/spin_edit.h"
 #include "app/trace.h"
 #include "app/tray_icon.h"
+#include "app/wall_timer.h"
 #include "engine/alarms_file.h"
 #include "engine/banner.h"
 #include "engine/tick.h"
@@ -55,11 +57,6 @@ namespace {
 
 constexpr std::string_view kSection = "Settings";
 constexpr int kDefaultBeepTone = 700;
-// The clock wakes this long after each wall-clock second, so that it never reads the second
-// before.
-constexpr std::int64_t kTickDelayMs = 2;
-// A wake-up this close before its second is early, not a clock set back.
-constexpr std::int64_t kEarlyWakeMs = 100;
 
 QString toQString(std::string_view bytes)
 {
@@ -134,8 +131,9 @@ TForm1::TForm1(FormServices services)
             = m_services.timeSettings ? m_services.timeSettings() : vexo::TimeSettings {};
         buildControls();
         // The components come alive while the window is built: timers first, then the icon.
-        armClock();
-        StringTimer->start();
+        Timer1->start();
+        // The banner's first tick comes after at least its interval, in step with the clock.
+        StringTimer->start(StringTimer->interval());
         m_tray = std::move(m_services.tray);
         TrayIcon1 = m_tray.get();
         if (!TrayIcon1 || !TrayIcon1->add())
@@ -163,7 +161,7 @@ TForm1::~TForm1()
 void TForm1::buildControls()
 {
     setWindowTitle(QStringLiteral("Vexo alarm"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/bell32.xpm")));
+    setWindowIcon(windowBellIcon());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setBackgroundRole(QPalette::Button);
@@ -176,10 +174,8 @@ void TForm1::buildControls()
     windowFont.setPixelSize(11);
     setFont(windowFont);
 
-    Timer1 = new QTimer(this);
-    Timer1->setTimerType(Qt::PreciseTimer);
-    Timer1->setSingleShot(true);
-    connect(Timer1, &QTimer::timeout, this, [this] { clockTimeout(); });
+    Timer1 = new WallTimer(*m_services.clock, 1000, this);
+    connect(Timer1, &WallTimer::timeout, this, [this] { runHandler([this] { Timer1Timer(); }); });
 
     Panel1 = place(new QFrame(this), 192, 8, 193, 196);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -242,10 +238,8 @@ void TForm1::buildControls()
     // Every change of the check mark runs the handler, whether the user or the program made it.
     connect(
         CheckBox2, &QCheckBox::toggled, this, [this] { runHandler([this] { CheckBox2Click(); }); });
-    StringTimer = new QTimer(this);
-    StringTimer->setTimerType(Qt::PreciseTimer);
-    StringTimer->setInterval(500);
-    connect(StringTimer, &QTimer::timeout, this,
+    StringTimer = new WallTimer(*m_services.clock, 500, this);
+    connect(StringTimer, &WallTimer::timeout, this,
         [this] { runHandler([this] { StringTimerTimer(); }); });
     BeepTone = place(new TCSpinEdit(300, 2000, GroupBox2), 8, 48, 89, 22);
     Button3 = place(new QPushButton(QStringLiteral("Default"), GroupBox2), 104, 48, 75, 25);
@@ -312,25 +306,6 @@ void TForm1::resizeEvent(QResizeEvent* event)
         QTimer::singleShot(0, this, [this] { applySizingRule(); });
 }
 
-void TForm1::armClock()
-{
-    const vexo::LocalTime now = m_services.clock->now();
-    m_clockTarget = (now.epochMs / 1000 + 1) * 1000 + kTickDelayMs;
-    Timer1->start(static_cast<int>(m_clockTarget - now.epochMs));
-}
-
-void TForm1::clockTimeout()
-{
-    const vexo::LocalTime now = m_services.clock->now();
-    const std::int64_t early = m_clockTarget - now.epochMs;
-    if (early > 0 && early < kEarlyWakeMs) {
-        Timer1->start(static_cast<int>(early));
-        return;
-    }
-    armClock();
-    runHandler([this] { Timer1Timer(); });
-}
-
 void TForm1::Timer1Timer()
 {
     const vexo::LocalTime now = m_services.clock->now();
@@ -372,6 +347,9 @@ void TForm1::runRingingLoop()
 {
     m_alarmQueued = false;
     VEXO_TRACE_EVENT("ring-start", "");
+#ifdef VEXO_TRACE
+    RingingPassTrace passes;
+#endif
     m_ringing.run({
         .alarmOn = [this] { return AlarmOn && !m_closed; },
         .beepTone = [this] { return BeepTone->GetValue(); },
@@ -380,13 +358,24 @@ void TForm1::runRingingLoop()
         // it (paint requests among them) from a nested processEvents; sending the posted events
         // as well keeps the clock, the banner and the icon painted while it rings.
         .processEvents =
-            [] {
-                QCoreApplication::processEvents(QEventLoop::AllEvents);
-                QCoreApplication::sendPostedEvents();
+            [&] {
+                auto pass = [] {
+                    QCoreApplication::processEvents(QEventLoop::AllEvents);
+                    QCoreApplication::sendPostedEvents();
+                };
+#ifdef VEXO_TRACE
+                passes.time(pass);
+#else
+                pass();
+#endif
             },
     });
     m_services.tone->stop();
-    VEXO_TRACE_EVENT("ring-stop", "");
+#ifdef VEXO_TRACE
+    const std::string detail = "max-gap-us=" + std::to_string(passes.maxGapUs)
+        + " max-pass-us=" + std::to_string(passes.maxPassUs);
+    VEXO_TRACE_EVENT("ring-stop", detail.c_str());
+#endif
 }
 
 void TForm1::StringTimerTimer()

@@ -23,7 +23,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimeEdit;
-class QTimer;
+class WallTimer;
 class TCSpinEdit;
 class TrayIcon;
 
@@ -65,7 +65,7 @@ public:
     explicit TForm1(FormServices services);
     ~TForm1() override;
 
-    QTimer* Timer1 = nullptr;
+    WallTimer* Timer1 = nullptr;
     QFrame* Panel1 = nullptr;
     QCalendarWidget* MonthCalendar1 = nullptr;
     QLabel* Label1 = nullptr;
@@ -84,7 +84,7 @@ public:
     QGroupBox* GroupBox2 = nullptr;
     QCheckBox* CheckBox1 = nullptr;
     QCheckBox* CheckBox2 = nullptr;
-    QTimer* StringTimer = nullptr;
+    WallTimer* StringTimer = nullptr;
     TCSpinEdit* BeepTone = nullptr;
     QPushButton* Button3 = nullptr;
     QLabel* Label5 = nullptr;
@@ -121,8 +121,6 @@ protected:
 
 private:
     void buildControls();
-    void armClock();
-    void clockTimeout();
     void runRingingLoop();
     void applySizingRule();
     void fitPanel1();
@@ -133,7 +131,6 @@ private:
     vexo::TimeSettings m_timeSettings;
     vexo::RingingLoop m_ringing;
     std::string m_clockText;
-    std::int64_t m_clockTarget = 0;
     bool m_alarmQueued = false;
     bool m_closed = false;
     bool m_sizing = false;

@@ -29,8 +29,3 @@ bool VexoApplication::notify(QObject* receiver, QEvent* event)
         return false;
     }
 }
-
-void initAppResources()
-{
-    Q_INIT_RESOURCE(icons);
-}

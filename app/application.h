@@ -26,7 +26,3 @@ public:
     VexoApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };
-
-// Makes the icons compiled into this library available (resources in a static library are not
-// registered by themselves).
-void initAppResources();

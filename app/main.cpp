@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 #include "app/application.h"
+#include "app/icons.h"
 #include "app/message_boxes.h"
 #include "app/tray_icon.h"
 #include "app/unix_signals.h"
@@ -18,14 +19,13 @@ int main(int argc, char** argv)
     // The program takes no command line of its own; Qt sees only the program name.
     int qtArgc = argc > 0 ? 1 : 0;
     VexoApplication app(qtArgc, argv);
-    initAppResources();
     std::unique_ptr<TForm1> form;
     std::unique_ptr<vexo::ToneGenerator> tone;
     vexo::SystemClock clock;
     try {
         QApplication::setApplicationDisplayName(QStringLiteral("Vexo alarm"));
         QApplication::setDesktopFileName(QStringLiteral("vexo-alarm"));
-        QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/bell32.xpm")));
+        QApplication::setWindowIcon(windowBellIcon());
         QApplication::setQuitOnLastWindowClosed(false);
 
         tone = vexo::makeSystemTone();

@@ -1,5 +1,7 @@
 #include "app/tray_icon.h"
 
+#include "app/icons.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QIcon>
@@ -11,10 +13,10 @@ class SystemTrayIcon final : public TrayIcon {
 public:
     SystemTrayIcon()
     {
-        m_images[0] = QIcon(QStringLiteral(":/icons/bell16_quiet.xpm"));
-        m_images[1] = QIcon(QStringLiteral(":/icons/bell16_ringing.xpm"));
+        m_images[0] = quietBellIcon();
+        m_images[1] = ringingBellIcon();
         // Until the window is built the icon shows the application's own bell.
-        m_icon.setIcon(QIcon(QStringLiteral(":/icons/bell32.xpm")));
+        m_icon.setIcon(windowBellIcon());
         QObject::connect(&m_icon, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) { onActivated(reason); });
     }

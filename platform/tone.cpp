@@ -5,6 +5,8 @@
 #include <pulse/error.h>
 #include <pulse/simple.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +24,46 @@ namespace {
     constexpr std::uint32_t kBufferMs = 20;
     // Long tones are written in pieces, so that the sample buffer stays small.
     constexpr std::uint32_t kPieceMs = 20;
+
+    // The PulseAudio client library, loaded at the first tone rather than at start: it brings the
+    // sound file codecs with it, a megabyte of memory that a program which may never ring would
+    // carry all day.
+    struct PulseLibrary {
+        decltype(&pa_simple_new) simpleNew = nullptr;
+        decltype(&pa_simple_write) simpleWrite = nullptr;
+        decltype(&pa_simple_flush) simpleFlush = nullptr;
+        decltype(&pa_simple_free) simpleFree = nullptr;
+        decltype(&pa_strerror) strerror = nullptr;
+
+        // The library, or nullptr when it is not installed. Loaded once and kept.
+        static const PulseLibrary* get()
+        {
+            static const PulseLibrary library = load();
+            return library.simpleNew ? &library : nullptr;
+        }
+
+    private:
+        static PulseLibrary load()
+        {
+            PulseLibrary library;
+            void* handle = ::dlopen("libpulse-simple.so.0", RTLD_NOW | RTLD_LOCAL);
+            if (!handle)
+                return library;
+            auto symbol = [handle](const char* name) { return ::dlsym(handle, name); };
+            library.simpleWrite
+                = reinterpret_cast<decltype(&pa_simple_write)>(symbol("pa_simple_write"));
+            library.simpleFlush
+                = reinterpret_cast<decltype(&pa_simple_flush)>(symbol("pa_simple_flush"));
+            library.simpleFree
+                = reinterpret_cast<decltype(&pa_simple_free)>(symbol("pa_simple_free"));
+            library.strerror = reinterpret_cast<decltype(&pa_strerror)>(symbol("pa_strerror"));
+            if (library.simpleWrite && library.simpleFlush && library.simpleFree
+                && library.strerror)
+                library.simpleNew
+                    = reinterpret_cast<decltype(&pa_simple_new)>(symbol("pa_simple_new"));
+            return library;
+        }
+    };
 
     void waitFor(std::uint32_t ms)
     {
@@ -65,7 +107,7 @@ namespace {
         {
             if (m_stream) {
                 // Nothing is left to play, so a failed flush needs no answer: closing drops it too.
-                pa_simple_flush(m_stream, nullptr);
+                m_pulse->simpleFlush(m_stream, nullptr);
                 close();
             }
             m_silent = false;
@@ -83,8 +125,16 @@ namespace {
                 .minreq = kBytesPerMs,
                 .fragsize = static_cast<std::uint32_t>(-1),
             };
+            m_pulse = PulseLibrary::get();
+            if (!m_pulse) {
+                m_silent = true;
+                std::fprintf(stderr,
+                    "vexo-alarm: no PulseAudio client library (libpulse-simple.so.0): alarms "
+                    "will be silent\n");
+                return;
+            }
             int error = 0;
-            m_stream = pa_simple_new(nullptr, "Vexo alarm", PA_STREAM_PLAYBACK, nullptr,
+            m_stream = m_pulse->simpleNew(nullptr, "Vexo alarm", PA_STREAM_PLAYBACK, nullptr,
                 "alarm tone", &spec, nullptr, &buffer, &error);
             if (!m_stream)
                 goSilent("no audio server", error);
@@ -95,7 +145,7 @@ namespace {
             m_samples.resize(std::size_t { ms } * kSamplesPerMs);
             m_sine.fill(hz, m_samples);
             int error = 0;
-            if (pa_simple_write(
+            if (m_pulse->simpleWrite(
                     m_stream, m_samples.data(), m_samples.size() * sizeof(std::int16_t), &error)
                 == 0)
                 return true;
@@ -107,7 +157,7 @@ namespace {
         void close()
         {
             if (m_stream)
-                pa_simple_free(m_stream);
+                m_pulse->simpleFree(m_stream);
             m_stream = nullptr;
         }
 
@@ -116,10 +166,11 @@ namespace {
         void goSilent(const char* what, int error)
         {
             m_silent = true;
-            std::fprintf(
-                stderr, "vexo-alarm: %s (%s): alarms will be silent\n", what, pa_strerror(error));
+            std::fprintf(stderr, "vexo-alarm: %s (%s): alarms will be silent\n", what,
+                m_pulse->strerror(error));
         }
 
+        const PulseLibrary* m_pulse = nullptr;
         pa_simple* m_stream = nullptr;
         bool m_silent = false;
         SineWriter m_sine;

@@ -1,0 +1,253 @@
+// The engine's work per clock tick, per banner tick and per load or save, at sizes from a handful
+// of alarms to a million, so that growth with size shows in the per-item figures.
+#include "engine/alarm_list.h"
+#include "engine/alarms_file.h"
+#include "engine/banner.h"
+#include "engine/tick.h"
+#include "engine/time_text.h"
+#include "settings/profile_file.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const vexo::TimeSettings kClock24 { .hour24 = true, .leadingZero = true };
+const vexo::TimeSettings kClock12 {};
+
+// The one clock text that the "no match" lists never hold.
+constexpr int kMatchSecond = 12 * 3600;
+
+std::string keyForSecond(int second)
+{
+    return vexo::timeText(second / 3600, second / 60 % 60, second % 60, kClock24);
+}
+
+// n alarms spread over the day, with messages of a typical length. With match, exactly one of
+// them (in the middle) fires at kMatchSecond.
+std::vector<std::string> makeLines(std::size_t n, bool match)
+{
+    std::vector<std::string> lines;
+    lines.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        int second = static_cast<int>((i * 7919) % 86400);
+        if (second == kMatchSecond)
+            second = kMatchSecond + 1;
+        lines.push_back(
+            vexo::composeLine(keyForSecond(second), "Alarm number " + std::to_string(i)));
+    }
+    if (match && n > 0)
+        lines[n / 2] = vexo::composeLine(keyForSecond(kMatchSecond), "The one that rings");
+    return lines;
+}
+
+// A file in the temporary folder, removed when the benchmark is done with it.
+class TempFile {
+public:
+    explicit TempFile(const char* name)
+        : m_path((std::filesystem::temp_directory_path()
+            / (std::string("vexo-bench-") + std::to_string(::getpid()) + "-" + name))
+                     .string())
+    {
+    }
+    ~TempFile()
+    {
+        std::error_code ignored;
+        std::filesystem::remove(m_path, ignored);
+    }
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+void BM_ScanAlarms(benchmark::State& state)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const bool match = state.range(1) != 0;
+    vexo::AlarmList list;
+    list.setLines(makeLines(n, match));
+    const std::string clock = keyForSecond(kMatchSecond);
+    for (auto _ : state) {
+        auto message = vexo::scanAlarms(list, clock);
+        benchmark::DoNotOptimize(message);
+        if (message.has_value() != match)
+            state.SkipWithError("the scan found what it should not, or missed what it should");
+    }
+    // Rows: the entries plus the title row.
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(list.rowCount()));
+    state.counters["rows"] = list.rowCount();
+}
+BENCHMARK(BM_ScanAlarms)
+    ->ArgNames({ "alarms", "match" })
+    ->ArgsProduct({ { 10, 1000, 100000, 1000000 }, { 0, 1 } })
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_TimeText(benchmark::State& state)
+{
+    const vexo::TimeSettings& settings = state.range(0) ? kClock24 : kClock12;
+    int second = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            vexo::timeText(second / 3600, second / 60 % 60, second % 60, settings));
+        second = second == 86399 ? 0 : second + 1;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(state.range(0) ? "24-hour" : "12-hour");
+}
+BENCHMARK(BM_TimeText)->ArgName("hour24")->Arg(0)->Arg(1);
+
+// A banner tick at a position in a message of the given length. The window grows with the
+// position (it holds up to pos + 20 bytes), so the cost of a tick grows as the banner moves on.
+void BM_BannerTick(benchmark::State& state)
+{
+    const auto length = static_cast<std::size_t>(state.range(0));
+    const auto pos = static_cast<std::int32_t>(state.range(1));
+    const std::string message = vexo::composeLastMessage(std::string(length, 'x'));
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        vexo::BannerStep step = vexo::bannerTick(message, pos);
+        bytes += step.caption ? static_cast<std::int64_t>(step.caption->size()) : 0;
+        benchmark::DoNotOptimize(step);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_BannerTick)
+    ->ArgNames({ "length", "pos" })
+    ->Args({ 20, 1 })
+    ->Args({ 20, 100 }) // past the end: the resting tick
+    ->Args({ 100000, 1 })
+    ->Args({ 100000, 1000 })
+    ->Args({ 100000, 50000 });
+
+std::string joinedLines(std::size_t n)
+{
+    return vexo::joinLines(makeLines(n, false));
+}
+
+void BM_SplitLines(benchmark::State& state)
+{
+    const std::string bytes = joinedLines(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vexo::splitLines(bytes));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(BM_SplitLines)->ArgName("lines")->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_JoinLines(benchmark::State& state)
+{
+    const std::vector<std::string> lines
+        = makeLines(static_cast<std::size_t>(state.range(0)), false);
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        std::string joined = vexo::joinLines(lines);
+        bytes += static_cast<std::int64_t>(joined.size());
+        benchmark::DoNotOptimize(joined);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_JoinLines)->ArgName("lines")->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// File work includes the flush to disk that each save makes, so wall time is the figure here.
+void BM_LoadAlarmsFile(benchmark::State& state)
+{
+    const TempFile file("load.alm");
+    vexo::saveAlarmsFile(file.path(), makeLines(static_cast<std::size_t>(state.range(0)), false));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vexo::loadAlarmsFile(file.path()));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LoadAlarmsFile)
+    ->ArgName("lines")
+    ->Arg(1000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_SaveAlarmsFile(benchmark::State& state)
+{
+    const TempFile file("save.alm");
+    const std::vector<std::string> lines
+        = makeLines(static_cast<std::size_t>(state.range(0)), false);
+    for (auto _ : state)
+        vexo::saveAlarmsFile(file.path(), lines);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SaveAlarmsFile)
+    ->ArgName("lines")
+    ->Arg(1000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// What a start and a close do with the alarms file: read it all, then write it all back.
+void BM_LoadSaveAlarmsFile(benchmark::State& state)
+{
+    const TempFile file("loadsave.alm");
+    vexo::saveAlarmsFile(file.path(), makeLines(static_cast<std::size_t>(state.range(0)), false));
+    for (auto _ : state) {
+        std::vector<std::string> lines = vexo::loadAlarmsFile(file.path());
+        vexo::saveAlarmsFile(file.path(), lines);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LoadSaveAlarmsFile)
+    ->ArgName("lines")
+    ->Arg(1000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The settings file as the program leaves it, read and written key by key as it does.
+void writeTypicalSettings(const std::string& path)
+{
+    vexo::ProfileFile ini(path);
+    ini.writeBool("Settings", "Message", true);
+    ini.writeInteger("Settings", "FormTop", 10);
+    ini.writeInteger("Settings", "FormLeft", 10);
+    ini.writeInteger("Settings", "BeepTone", 700);
+    ini.writeString("Settings", "LastMessage", "Vexo alarm      Last message of alarm was: Tea");
+}
+
+// The five reads of a start.
+void BM_ProfileRead(benchmark::State& state)
+{
+    const TempFile file("read.INI");
+    writeTypicalSettings(file.path());
+    const vexo::ProfileFile ini(file.path());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ini.readBool("Settings", "Message", true));
+        benchmark::DoNotOptimize(ini.readInteger("Settings", "FormTop", 10));
+        benchmark::DoNotOptimize(ini.readInteger("Settings", "FormLeft", 10));
+        benchmark::DoNotOptimize(ini.readInteger("Settings", "BeepTone", 700));
+        benchmark::DoNotOptimize(ini.readString("Settings", "LastMessage", ""));
+    }
+    state.SetItemsProcessed(state.iterations() * 5);
+}
+BENCHMARK(BM_ProfileRead)->Unit(benchmark::kMicrosecond);
+
+// One update of an existing key: a read of the file and an atomic replace.
+void BM_ProfileUpdate(benchmark::State& state)
+{
+    const TempFile file("update.INI");
+    writeTypicalSettings(file.path());
+    vexo::ProfileFile ini(file.path());
+    std::int32_t value = 0;
+    for (auto _ : state)
+        ini.writeInteger("Settings", "BeepTone", 300 + (value++ % 1700));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ProfileUpdate)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,879 @@
+#!/usr/bin/env python3
+"""Measures the built program as a user runs it and prints one table of figures.
+
+Started by bench/run after the build. Every process started here (display, tray host, audio
+server, recorder, load generators, the programs) runs in a session of its own and is ended by its
+PID when its phase is over, when a phase fails, and on Ctrl+C.
+"""
+
+import argparse
+import datetime
+import json
+import os
+import platform
+import re
+import shutil
+import signal
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+CLK_TCK = os.sysconf("SC_CLK_TCK")
+OURS_TITLE = "Vexo alarm"
+BASELINE_TITLE = "vexo-baseline"
+TONE_RATE = 48000
+# A sample above this (about -30 dBFS) is sound; the tone is played at half of full scale.
+SOUND_THRESHOLD = 1000
+# A run of quiet samples longer than this (0.5 ms) is a gap, not a zero crossing of the tone.
+DROPOUT_SAMPLES = 24
+
+
+def log(message):
+    print(f"[bench {time.strftime('%H:%M:%S')}] {message}", file=sys.stderr, flush=True)
+
+
+class Interrupted(Exception):
+    pass
+
+
+def on_signal(signum, _frame):
+    raise Interrupted(signal.Signals(signum).name)
+
+
+class Rig:
+    """Owns every process the benchmark starts and the scratch folder they work in."""
+
+    def __init__(self, build, results):
+        self.build = build
+        self.results = results
+        self.tmp = tempfile.mkdtemp(prefix="vexo-bench-")
+        self.procs = []
+        self.runtime = os.path.join(self.tmp, "xdg")
+        os.mkdir(self.runtime, 0o700)
+        self.home = os.path.join(self.tmp, "home")
+        os.mkdir(self.home)
+        self.display = None
+        self.env = None
+
+    # --- processes -------------------------------------------------------------------------
+
+    def start(self, args, stdout=None, stderr=None, env=None, nice_zero=False, pass_fds=()):
+        def prepare():
+            if nice_zero:
+                try:
+                    os.setpriority(os.PRIO_PROCESS, 0, 0)
+                except OSError:
+                    pass  # only a privileged user may raise the priority back to 0
+
+        out = open(stdout, "wb") if stdout else subprocess.DEVNULL
+        err = open(stderr, "wb") if stderr else subprocess.DEVNULL
+        try:
+            proc = subprocess.Popen(args, stdout=out, stderr=err, stdin=subprocess.DEVNULL,
+                                    env=env or self.env, start_new_session=True,
+                                    preexec_fn=prepare, pass_fds=pass_fds)
+        finally:
+            for f in (out, err):
+                if f is not subprocess.DEVNULL:
+                    f.close()
+        self.procs.append(proc)
+        return proc
+
+    def stop(self, proc, sig=signal.SIGTERM, grace=5.0):
+        if proc.poll() is None:
+            try:
+                os.kill(proc.pid, sig)
+            except ProcessLookupError:
+                pass
+            try:
+                proc.wait(timeout=grace)
+            except subprocess.TimeoutExpired:
+                os.kill(proc.pid, signal.SIGKILL)
+                proc.wait()
+        if proc in self.procs:
+            self.procs.remove(proc)
+
+    def close(self):
+        for proc in reversed(list(self.procs)):
+            self.stop(proc, grace=3.0)
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def run(self, args, timeout=60):
+        return subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=timeout)
+
+    # --- the desktop -----------------------------------------------------------------------
+
+    def start_desktop(self):
+        env = dict(os.environ)
+        for name in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "SESSION_MANAGER", "PULSE_SERVER",
+                     "XAUTHORITY", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"):
+            env.pop(name, None)
+        # Audio clients never start a server of their own: the ringing phase starts the one we own.
+        client_conf = os.path.join(self.tmp, "pulse-client.conf")
+        with open(client_conf, "w") as f:
+            f.write("autospawn = no\n")
+        env.update(DBUS_SESSION_BUS_ADDRESS="disabled:", LC_ALL="C",
+                   XDG_RUNTIME_DIR=self.runtime, HOME=self.home, QT_QPA_PLATFORM="xcb",
+                   PULSE_CLIENTCONFIG=client_conf)
+        self.env = env
+        # Far from the numbers people and other test rigs pick; Xvfb says on the pipe when it
+        # listens, and fails when another server took the number first, so there is no race.
+        number = None
+        for candidate in range(150, 250):
+            if os.path.exists(f"/tmp/.X{candidate}-lock"):
+                continue
+            number = self.try_xvfb(candidate)
+            if number is not None:
+                break
+        if number is None:
+            raise RuntimeError("Xvfb did not start")
+        self.display = f":{number}"
+        env["DISPLAY"] = self.display
+        log(f"virtual display {self.display}")
+        self.trayer = self.start(["trayer", "--edge", "top", "--align", "right", "--widthtype",
+                                  "request", "--height", "24", "--SetDockType", "true",
+                                  "--transparent", "false"])
+        deadline = time.time() + 10
+        while not self.run(["xdotool", "search", "--classname", "trayer"]).stdout.strip():
+            if time.time() > deadline or self.trayer.poll() is not None:
+                raise RuntimeError("trayer did not start")
+            time.sleep(0.1)
+        # The tray selection is taken right after the panel window appears.
+        time.sleep(0.5)
+
+    def try_xvfb(self, number):
+        read_end, write_end = os.pipe()
+        try:
+            xvfb = self.start(["Xvfb", f":{number}", "-displayfd", str(write_end), "-screen", "0",
+                               "1024x768x24", "-nolisten", "tcp"], pass_fds=(write_end,))
+            os.close(write_end)
+            write_end = -1
+            with os.fdopen(read_end, "r") as f:
+                read_end = -1
+                said = f.readline().strip()
+        finally:
+            for fd in (read_end, write_end):
+                if fd >= 0:
+                    os.close(fd)
+        if said != str(number):
+            self.stop(xvfb)
+            return None
+        self.xvfb = xvfb
+        return number
+
+    def check_desktop(self):
+        if self.xvfb.poll() is not None or self.trayer.poll() is not None:
+            raise RuntimeError("the virtual display or the tray host has ended")
+
+    # --- the programs ----------------------------------------------------------------------
+
+    def tool(self, name):
+        return os.path.join(self.build, "bench", name)
+
+    def ours_folder(self, name, alarms=b""):
+        """A folder of its own with a copy of the program, so that its files land there."""
+        folder = os.path.join(self.tmp, name)
+        os.makedirs(folder, exist_ok=True)
+        program = os.path.join(folder, "vexo-alarm")
+        if not os.path.exists(program):
+            shutil.copy2(os.path.join(self.build, "app", "vexo-alarm"), program)
+        self.reset_ours(folder, alarms)
+        return program
+
+    @staticmethod
+    def reset_ours(folder, alarms=b""):
+        # An empty alarms file, or the program greets us with a modal box; no settings yet.
+        with open(os.path.join(folder, "Alarms.alm"), "wb") as f:
+            f.write(alarms)
+        for name in os.listdir(folder):
+            if name.endswith(".INI") or name.startswith("."):
+                os.remove(os.path.join(folder, name))
+
+    def wait_window(self, title, proc, timeout=30):
+        """Waits until a top-level window with that title is mapped; returns its id."""
+        waiter = subprocess.Popen([self.tool("vexo-mapwait"), "--min-size", "50", "--timeout",
+                                   str(timeout), "--name", title], env=self.env,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                  start_new_session=True)
+        self.procs.append(waiter)
+        try:
+            while waiter.poll() is None:
+                if proc.poll() is not None:
+                    raise RuntimeError(f"{title}: the program ended before showing its window")
+                time.sleep(0.02)
+            out, err = waiter.communicate()
+        finally:
+            self.stop(waiter)
+        if waiter.returncode != 0:
+            raise RuntimeError(f"{title}: {err.strip()}")
+        return int(out.split()[1], 16)
+
+
+# --- /proc readings ----------------------------------------------------------------------------
+
+def cpu_ticks(pid):
+    """utime + stime of the whole process, in seconds (clock-tick resolution)."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / CLK_TCK
+
+
+def task_ids(pid):
+    try:
+        return os.listdir(f"/proc/{pid}/task")
+    except FileNotFoundError:
+        return []
+
+
+def cpu_exact(pid):
+    """Time on a CPU summed over the live threads, in seconds (nanosecond resolution)."""
+    total = 0
+    for tid in task_ids(pid):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return total / 1e9
+
+
+def context_switches(pid):
+    """Voluntary plus involuntary switches summed over the live threads."""
+    total = 0
+    for tid in task_ids(pid):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/status") as f:
+                for line in f:
+                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                        total += int(line.split()[1])
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return total
+
+
+def rss_mib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024
+    return float("nan")
+
+
+def usage(pid):
+    return {"ticks": cpu_ticks(pid), "exact": cpu_exact(pid), "switches": context_switches(pid),
+            "when": time.monotonic()}
+
+
+def read_traces(path):
+    """(event, wall ms, detail) for every trace line the program wrote."""
+    events = []
+    try:
+        with open(path, "rb") as f:
+            for raw in f:
+                parts = raw.decode("latin-1").rstrip("\n").split(" ", 3)
+                if len(parts) >= 3 and parts[0] == "vexo-trace":
+                    events.append((parts[1], int(parts[2]), parts[3] if len(parts) > 3 else ""))
+    except FileNotFoundError:
+        pass
+    return events
+
+
+def wait_trace(path, event, timeout, after_ms=0):
+    """The first trace line of that event; looks at least once, then until the timeout."""
+    deadline = time.time() + timeout
+    while True:
+        for e in read_traces(path):
+            if e[0] == event and e[1] >= after_ms:
+                return e
+        if time.time() >= deadline:
+            return None
+        time.sleep(0.005)
+
+
+def percentile(values, p):
+    ordered = sorted(values)
+    if not ordered:
+        return float("nan")
+    index = min(len(ordered) - 1, max(0, int(round(p / 100 * (len(ordered) - 1)))))
+    return ordered[index]
+
+
+# --- the phases --------------------------------------------------------------------------------
+
+def engine_phase(rig, quick):
+    log("engine benchmarks")
+    out = os.path.join(rig.results, "engine_bench.json")
+    args = [rig.tool("engine_bench"), f"--benchmark_out={out}", "--benchmark_out_format=json"]
+    if quick:
+        args.append("--benchmark_min_time=0.05")
+    else:
+        # A shared machine disturbs single runs: the goals are judged on the median of three.
+        args += ["--benchmark_repetitions=3", "--benchmark_report_aggregates_only=true"]
+    console = subprocess.run(args, capture_output=True, text=True, env=dict(os.environ,
+                             TMPDIR=rig.tmp))
+    with open(os.path.join(rig.results, "engine_bench.txt"), "w") as f:
+        f.write(console.stdout + console.stderr)
+    # The per-size figures go to the log; the table takes the two with goals.
+    print(console.stdout, file=sys.stderr, flush=True)
+    if console.returncode != 0:
+        raise RuntimeError("engine_bench failed:\n" + console.stderr)
+    with open(out) as f:
+        data = json.load(f)
+    by_name = {}
+    for b in data["benchmarks"]:
+        if b.get("run_type") != "aggregate" or b.get("aggregate_name") == "median":
+            by_name[b.get("run_name", b["name"])] = b
+
+    def ms(name, kind):
+        b = by_name[name]
+        scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
+        return b[kind] * scale
+
+    # The scan is pure computation: its CPU time is the honest figure on a shared machine.
+    scan = max(ms(f"BM_ScanAlarms/alarms:100000/match:{m}", "cpu_time") for m in (0, 1))
+    # Loading and saving wait for the disk, so the user waits wall time.
+    load_save = ms("BM_LoadSaveAlarmsFile/lines:1000000/real_time", "real_time")
+    return {"scan_100k_ms": scan, "load_save_1m_ms": load_save}
+
+
+def startup_phase(rig, runs):
+    log(f"start to first window: {runs} starts of each, after one warm-up start each")
+    ours = rig.ours_folder("start")
+    folder = os.path.dirname(ours)
+    programs = {"ours": (ours, OURS_TITLE), "baseline": (rig.tool("vexo-baseline"), BASELINE_TITLE)}
+    times = {"ours": [], "baseline": []}
+    cpu = {"ours": [], "baseline": []}
+    for round_ in range(runs + 1):
+        # Alternating which one goes first spreads any drift of the machine over both.
+        order = ["ours", "baseline"] if round_ % 2 == 0 else ["baseline", "ours"]
+        for name in order:
+            rig.check_desktop()
+            program, title = programs[name]
+            Rig.reset_ours(folder)
+            helper = rig.start([rig.tool("vexo-mapwait"), "--min-size", "50", "--timeout", "30",
+                                "--name", title, "--run", program],
+                               stdout=os.path.join(rig.tmp, "mapwait.out"),
+                               stderr=os.path.join(rig.results, f"start-{name}.err"))
+            helper.wait(timeout=60)
+            rig.procs.remove(helper)
+            with open(os.path.join(rig.tmp, "mapwait.out")) as f:
+                text = f.read()
+            match = re.search(r"map_ms ([0-9.]+) cpu_ms ([0-9.]+)", text)
+            if helper.returncode != 0 or not match:
+                raise RuntimeError(f"{name} did not map its window (status {helper.returncode})")
+            if round_ > 0:
+                times[name].append(float(match.group(1)))
+                cpu[name].append(float(match.group(2)))
+    return {name: {"median": statistics.median(times[name]), "all": times[name],
+                   "cpu_median": statistics.median(cpu[name])} for name in times}
+
+
+def idle_phase(rig, interval):
+    log(f"idle: both programs side by side, memory at 10 s, then CPU over {interval:.0f} s")
+    ours = rig.start([rig.ours_folder("idle")], stderr=os.path.join(rig.results, "idle-ours.err"))
+    base = rig.start([rig.tool("vexo-baseline")],
+                     stderr=os.path.join(rig.results, "idle-baseline.err"))
+    procs = {"ours": ours, "baseline": base}
+    try:
+        rig.wait_window(OURS_TITLE, ours)
+        rig.wait_window(BASELINE_TITLE, base)
+        time.sleep(10)
+        rig.check_desktop()
+        before = {n: usage(p.pid) for n, p in procs.items()}
+        rss = {n: rss_mib(p.pid) for n, p in procs.items()}
+        time.sleep(interval)
+        after = {n: usage(p.pid) for n, p in procs.items()}
+        for name, proc in procs.items():
+            if proc.poll() is not None:
+                raise RuntimeError(f"{name} ended while idle")
+    finally:
+        rig.stop(ours)
+        rig.stop(base)
+    result = {}
+    for name in procs:
+        span = after[name]["when"] - before[name]["when"]
+        per_minute = 60.0 / span
+        result[name] = {
+            "rss_mib": rss[name],
+            "cpu_s_per_min": (after[name]["ticks"] - before[name]["ticks"]) * per_minute,
+            "cpu_exact_s_per_min": (after[name]["exact"] - before[name]["exact"]) * per_minute,
+            "switches_per_min": (after[name]["switches"] - before[name]["switches"]) * per_minute,
+            "interval_s": span,
+        }
+    return result
+
+
+def second_named(text, wall_ms):
+    """The epoch second whose local clock text is text, nearest to wall_ms; None if none near."""
+    base = wall_ms // 1000
+    for k in (0, -1, 1, -2, 2, -3, 3):
+        if time.strftime("%H:%M:%S", time.localtime(base + k)) == text:
+            return base + k
+    return None
+
+
+def clock_phase(rig, duration):
+    log(f"clock: tick trace over {duration:.0f} s with both cores kept busy")
+    loads = [rig.start(["sha256sum", "/dev/zero"], nice_zero=True) for _ in range(2)]
+    trace = os.path.join(rig.results, "clock-trace.err")
+    ours = None
+    try:
+        ours = rig.start([rig.ours_folder("clock")], stderr=trace)
+        rig.wait_window(OURS_TITLE, ours)
+        load_before = sum(cpu_ticks(p.pid) for p in loads)
+        start = time.time()
+        deadline = start + duration
+        while time.time() < deadline:
+            time.sleep(min(1.0, max(0.0, deadline - time.time())))
+            if ours.poll() is not None:
+                raise RuntimeError("the program ended during the clock run")
+            rig.check_desktop()
+        end = time.time()
+        load_cores = (sum(cpu_ticks(p.pid) for p in loads) - load_before) / (end - start)
+        time.sleep(1.5)  # the last second's tick is written before the program is closed
+    finally:
+        if ours:
+            rig.stop(ours)
+        for p in loads:
+            rig.stop(p)
+
+    first = int(start) + 2
+    last = int(end) - 1
+    counts = {s: 0 for s in range(first, last + 1)}
+    lags = []
+    unknown = 0
+    for event, wall, detail in read_traces(trace):
+        if event != "tick":
+            continue
+        second = second_named(detail, wall)
+        if second is None:
+            if first * 1000 <= wall <= (last + 1) * 1000:
+                unknown += 1
+            continue
+        if second in counts:
+            counts[second] += 1
+            lags.append(wall - second * 1000)
+    return {
+        "seconds": len(counts),
+        "skipped": sum(1 for c in counts.values() if c == 0),
+        "twice": sum(c - 1 for c in counts.values() if c > 1),
+        "unknown_texts": unknown,
+        "lag_median": statistics.median(lags) if lags else float("nan"),
+        "lag_p99": percentile(lags, 99),
+        "lag_max": max(lags) if lags else float("nan"),
+        "late": sum(1 for lag in lags if lag > 20),
+        "load_cores": load_cores,
+    }
+
+
+def read_wav(path):
+    """Samples (signed 16-bit mono) and the offset of the data in the file. The header of a
+    recording that was cut short may give a wrong length, so the data runs to the end of the file."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
+        raise RuntimeError(f"{path} is no WAV file")
+    pos = 12
+    while pos + 8 <= len(data):
+        chunk, size = data[pos:pos + 4], struct.unpack("<I", data[pos + 4:pos + 8])[0]
+        if chunk == b"data":
+            body = data[pos + 8:]
+            body = body[:len(body) // 2 * 2]
+            return list(struct.unpack(f"<{len(body) // 2}h", body)), pos + 8
+        pos += 8 + size + (size & 1)
+    raise RuntimeError(f"{path} has no data")
+
+
+class SizeWatch(threading.Thread):
+    """Notes when the recording grows. Each growth bounds the moment its last sample was taken
+    from above, which anchors the recording's samples to the wall clock."""
+
+    def __init__(self, path):
+        super().__init__(daemon=True)
+        self.path = path
+        self.seen = []
+        self.done = threading.Event()
+
+    def run(self):
+        last = -1
+        while not self.done.is_set():
+            try:
+                size = os.stat(self.path).st_size
+            except FileNotFoundError:
+                size = -1
+            now = time.time()
+            if size != last:
+                self.seen.append((now, size))
+                last = size
+            time.sleep(0.0005)
+
+
+def ringing_phase(rig, lead_s=8):
+    log("ringing: null sink, recorder, an alarm a few seconds ahead, then a click on the icon")
+    env = dict(rig.env)
+    pulse = rig.start(["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+                       "--load=module-null-sink sink_name=null",
+                       "--load=module-native-protocol-unix"],
+                      stderr=os.path.join(rig.results, "pulseaudio.err"), env=env)
+    recorder = ours = watch = None
+    wav = os.path.join(rig.results, "ringing.wav")
+    trace = os.path.join(rig.results, "ringing-trace.err")
+    try:
+        deadline = time.time() + 15
+        while rig.run(["pactl", "info"]).returncode != 0:
+            if time.time() > deadline or pulse.poll() is not None:
+                raise RuntimeError("the PulseAudio server did not start")
+            time.sleep(0.1)
+
+        alarm_second = int(time.time()) + lead_s
+        key = time.strftime("%H:%M:%S", time.localtime(alarm_second))
+        ours = rig.start([rig.ours_folder("ring", f"{key}=Bench alarm\r\n".encode())],
+                         stderr=trace)
+        rig.wait_window(OURS_TITLE, ours)
+        tray = find_tray_window(rig)
+
+        # The recorder starts well before the tone: an idle null sink stalls the first writes.
+        pause = alarm_second - 2.5 - time.time()
+        if pause < 0.5:
+            raise RuntimeError("the program took too long to start for the alarm set")
+        time.sleep(pause)
+        watch = SizeWatch(wav)
+        watch.start()
+        recorder = rig.start(["parec", "-d", "null.monitor", "--latency-msec=10", "--rate=48000",
+                              "--channels=1", "--format=s16le", "--file-format=wav", wav],
+                             stderr=os.path.join(rig.results, "parec.err"))
+
+        start = wait_trace(trace, "ring-start", alarm_second + 5 - time.time())
+        if not start:
+            raise RuntimeError("the alarm did not ring")
+        time.sleep(0.5)
+        with open(os.path.join(rig.results, "ringing-sinks.txt"), "w") as f:
+            f.write(rig.run(["pactl", "list", "sinks"]).stdout)
+            f.write(rig.run(["pactl", "list", "sink-inputs"]).stdout)
+            f.write(rig.run(["pactl", "list", "source-outputs"]).stdout)
+        before, server_before = usage(ours.pid), usage(pulse.pid)
+        time.sleep(10)
+        after, server_after = usage(ours.pid), usage(pulse.pid)
+        span = after["when"] - before["when"]
+
+        if ours.poll() is not None or wait_trace(trace, "ring-stop", 0):
+            raise RuntimeError("the ringing ended before the click "
+                               f"(program status {ours.poll()})")
+        rig.run(["xdotool", "mousemove", "--window", str(tray), "11", "11", "click", "1"])
+        stop = wait_trace(trace, "ring-stop", 5)
+        click = wait_trace(trace, "tray-click", 1)
+        time.sleep(1.0)
+        rig.stop(recorder, signal.SIGINT)
+        recorder = None
+        watch.done.set()
+        watch.join()
+        if not (stop and click):
+            raise RuntimeError("a click on the icon did not stop the ringing")
+    finally:
+        if watch:
+            watch.done.set()
+        if recorder:
+            rig.stop(recorder, signal.SIGINT)
+        if ours:
+            rig.stop(ours)
+        rig.stop(pulse)
+
+    samples, data_offset = read_wav(wav)
+    with open(os.path.join(rig.results, "ringing-growth.json"), "w") as f:
+        json.dump({"data_offset": data_offset, "seen": watch.seen}, f)
+    loud = [i for i, s in enumerate(samples) if abs(s) > SOUND_THRESHOLD]
+    if not loud:
+        raise RuntimeError("the recording holds no tone")
+    onset, silence = loud[0], loud[-1] + 1
+    gaps = [b - a - 1 for a, b in zip(loud, loud[1:]) if b - a - 1 > DROPOUT_SAMPLES]
+
+    # Each growth of the file bounds when its last sample reached the recorder. Only growths
+    # well inside the tone count: the null sink renders further ahead while no program plays
+    # into it, which would shift the whole time base.
+    anchors = [t - (size - data_offset) / 2 / TONE_RATE for t, size in watch.seen
+               if onset + TONE_RATE // 20 <= (size - data_offset) // 2 <= silence]
+    if not anchors:
+        raise RuntimeError("the recording did not grow while the tone played")
+    # The floor of the bounds: a few fall below it where the tone ran dry and the sink's timing
+    # shifted for a moment, so the 5th percentile stands for it rather than the minimum.
+    origin = percentile(anchors, 5)  # wall time of sample 0 as rendered by the sink
+    ahead_ms = sink_latency_ms(os.path.join(rig.results, "ringing-sinks.txt"))
+
+    result = {
+        "cpu_fraction": (after["exact"] - before["exact"]) / span,
+        "cpu_fraction_ticks": (after["ticks"] - before["ticks"]) / span,
+        "server_cpu_fraction": (server_after["exact"] - server_before["exact"]) / span,
+        "alarm_to_sound_ms": (origin + onset / TONE_RATE) * 1000 - alarm_second * 1000,
+        "click_to_silence_ms": (origin + silence / TONE_RATE) * 1000 - click[1],
+        "ring_start_after_alarm_ms": start[1] - alarm_second * 1000,
+        "longest_dropout_ms": max(gaps, default=0) / TONE_RATE * 1000,
+        "dropouts": len(gaps),
+        "sink_ahead_ms": ahead_ms,
+        "tone_seconds": (silence - onset) / TONE_RATE,
+        "calibration_spread_ms": (statistics.median(anchors) - origin) * 1000,
+        "pitch_hz": tone_pitch(wav, onset, silence),
+    }
+    # A ring-stop detail such as "max-gap-us=1234 max-pass-us=567" gives, from inside, the
+    # longest time between the starts of two event-processing passes and the longest pass.
+    for name in ("gap", "pass"):
+        match = re.search(rf"max-{name}-us=(\d+)", stop[2])
+        result[f"longest_{name}_ms"] = int(match.group(1)) / 1000 if match else None
+    return result
+
+
+def sink_latency_ms(path):
+    """The null sink's configured latency: it renders up to this far ahead of playout."""
+    with open(path) as f:
+        match = re.search(r"Latency: \d+ usec, configured (\d+) usec", f.read())
+    return int(match.group(1)) / 1000 if match else 0.0
+
+
+def find_tray_window(rig):
+    """The 22 x 22 window of the program's class: the notification-area icon."""
+    deadline = time.time() + 10
+    while time.time() < deadline:
+        found = rig.run(["xdotool", "search", "--class", "vexo-alarm"]).stdout.split()
+        for wid in found:
+            geometry = rig.run(["xdotool", "getwindowgeometry", wid]).stdout
+            if "Geometry: 22x22" in geometry:
+                return int(wid)
+        time.sleep(0.1)
+    raise RuntimeError("no notification-area icon found")
+
+
+def tone_pitch(wav, onset, silence):
+    start = onset / TONE_RATE + 0.5
+    length = max(0.1, (silence - onset) / TONE_RATE - 1.0)
+    out = subprocess.run(["sox", wav, "-n", "trim", f"{start:.3f}", f"{length:.3f}", "stat"],
+                         capture_output=True, text=True)
+    match = re.search(r"Rough\s+frequency:\s+(-?\d+)", out.stderr)
+    return int(match.group(1)) if match else None
+
+
+# --- the table ---------------------------------------------------------------------------------
+
+def machine():
+    model = "unknown"
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            if line.startswith("model name"):
+                model = line.split(":", 1)[1].strip()
+                break
+    return {"date": datetime.datetime.now().astimezone().strftime("%Y-%m-%d %H:%M %Z"),
+            "nproc": os.cpu_count(), "cpu": model, "kernel": platform.release(),
+            "load": " ".join(f"{x:.2f}" for x in os.getloadavg())}
+
+
+def fmt(value, digits=1):
+    if value is None:
+        return "n/a"
+    if isinstance(value, float) and value != value:
+        return "n/a"
+    if isinstance(value, int):
+        return str(value)
+    return f"{value:.{digits}f}"
+
+
+def verdict(ok):
+    if ok is None:
+        return "-"
+    return "met" if ok else "MISSED"
+
+
+def build_rows(r):
+    rows = []
+
+    def add(figure, ours, baseline="", goal="", ok=None):
+        rows.append((figure, ours, baseline, goal, verdict(ok)))
+
+    def side(figure, key, unit_digits, factor_goal=None, judged=True):
+        o, b = r["idle"]["ours"][key], r["idle"]["baseline"][key]
+        ratio = o / b if b else float("nan")
+        goal = f"{ratio:.2f}x" + (f" (goal <= {factor_goal}x)" if factor_goal else "")
+        add(figure, fmt(o, unit_digits), fmt(b, unit_digits), goal,
+            ratio <= factor_goal if factor_goal and judged else None)
+
+    if "startup" in r:
+        s = r["startup"]
+        o, b = s["ours"]["median"], s["baseline"]["median"]
+        add("Start to first window, median of 5 (ms)", fmt(o), fmt(b),
+            f"{o / b:.2f}x (goal < 200 ms)", o < 200)
+        o, b = s["ours"]["cpu_median"], s["baseline"]["cpu_median"]
+        add("CPU time until the window is mapped, median (ms)", fmt(o), fmt(b), f"{o / b:.2f}x")
+    if "idle" in r:
+        interval = r["idle"]["ours"]["interval_s"]
+        side("Resident memory after 10 s (MiB)", "rss_mib", 1, 1.2)
+        # utime+stime counts 10 ms ticks: a few ticks a minute cannot carry a 1.2x verdict, so
+        # the scheduler's nanosecond count judges.
+        side(f"CPU s per idle minute, utime+stime ({interval:.0f} s)", "cpu_s_per_min", 3, 1.2,
+             judged=False)
+        side("CPU s per idle minute, scheduler ns", "cpu_exact_s_per_min", 4, 1.2)
+        side("Context switches per idle minute", "switches_per_min", 0)
+    if "clock" in r:
+        c = r["clock"]
+        add(f"Clock under load: seconds skipped (of {c['seconds']})", str(c["skipped"]), "",
+            "goal 0", c["skipped"] == 0)
+        add("Clock under load: seconds rendered twice", str(c["twice"]), "", "goal 0",
+            c["twice"] == 0)
+        add("Clock under load: tick lag median (ms)", fmt(c["lag_median"], 0), "", "")
+        add("Clock under load: tick lag p99 (ms)", fmt(c["lag_p99"], 0), "", "")
+        add("Clock under load: tick lag max (ms)", fmt(c["lag_max"], 0), "", "goal <= 20 ms",
+            c["lag_max"] <= 20)
+        add("Clock under load: ticks later than 20 ms", str(c["late"]), "", "goal 0",
+            c["late"] == 0)
+    if "ringing" in r:
+        g = r["ringing"]
+        add("Ringing: CPU, % of one core (10 s)", fmt(g["cpu_fraction"] * 100, 2), "",
+            "goal < 5 %", g["cpu_fraction"] < 0.05)
+        add("Ringing: the audio server's CPU meanwhile, %", fmt(g["server_cpu_fraction"] * 100, 2),
+            "", "")
+        if g.get("longest_gap_ms") is not None:
+            add("Ringing: longest pause between event passes (ms)", fmt(g["longest_gap_ms"]),
+                "", "")
+        if g.get("longest_pass_ms") is not None:
+            add("Ringing: longest event-processing pass (ms)", fmt(g["longest_pass_ms"]), "", "")
+        add(f"Ringing: dropouts in the tone ({g['dropouts']}), longest (ms)",
+            fmt(g["longest_dropout_ms"]), "", "see note")
+        # The sink plays a sample up to its latency after rendering it: the goal is judged on
+        # that upper bound.
+        for figure, key, goal in (("Alarm to sound (ms)", "alarm_to_sound_ms", 50),
+                                  ("Click to silence (ms)", "click_to_silence_ms", 30)):
+            upper = g[key] + g["sink_ahead_ms"]
+            add(figure, f"{g[key]:.1f} (<= {upper:.1f})", "", f"goal < {goal} ms", upper < goal)
+        add("Tone pitch (Hz, sox)", fmt(g["pitch_hz"]), "", "700 set")
+    if "engine" in r:
+        e = r["engine"]
+        add("Scan of 100,000 alarms, one tick (ms CPU)", fmt(e["scan_100k_ms"], 3), "",
+            "goal < 2 ms", e["scan_100k_ms"] < 2)
+        add("Load + save of 1,000,000 lines (ms wall)", fmt(e["load_save_1m_ms"], 0), "",
+            "goal < 1000 ms", e["load_save_1m_ms"] < 1000)
+    return rows
+
+
+def render(r, quick):
+    m = r["machine"]
+    lines = [
+        f"Vexo alarm benchmarks{' (--quick)' if quick else ''}: {m['date']}",
+        f"Machine: {m['nproc']} CPUs, {m['cpu']}, kernel {m['kernel']}; load average "
+        f"{m['load']} at start, {m.get('load_end', '?')} at end",
+        "A shared machine gives noisy figures: CPU time is reported where it is the honest "
+        "measure, wall time only where the user waits for it.",
+        "",
+    ]
+    header = ("Figure", "Ours", "Baseline", "Ratio / goal", "Result")
+    rows = [header] + build_rows(r)
+    widths = [max(len(row[i]) for row in rows) for i in range(5)]
+    for n, row in enumerate(rows):
+        cells = [row[0].ljust(widths[0])] + [row[i].rjust(widths[i]) for i in (1, 2)] + \
+                [row[3].ljust(widths[3]), row[4]]
+        lines.append("  ".join(cells).rstrip())
+        if n == 0:
+            lines.append("  ".join("-" * w for w in widths))
+    notes = []
+    if "clock" in r:
+        c = r["clock"]
+        notes.append(f"Clock: the two load generators got {c['load_cores']:.2f} cores; lag = trace "
+                     "time minus the start of the second shown"
+                     + (f"; {c['unknown_texts']} ticks showed no nearby second" if c["unknown_texts"]
+                        else "") + ".")
+    if "ringing" in r:
+        g = r["ringing"]
+        notes.append(f"Ringing: ring-start trace {g['ring_start_after_alarm_ms']:.0f} ms after the "
+                     f"alarm second; {g['tone_seconds']:.1f} s of tone recorded. Sound times: "
+                     "the recording is anchored to the wall clock by the earliest growth of the "
+                     "file while the tone played (5th percentile: the moment the sink rendered "
+                     f"it; median growth lag {g['calibration_spread_ms']:.1f} ms); the null sink "
+                     f"renders up to its configured latency ({g['sink_ahead_ms']:.0f} ms) ahead of playout, hence "
+                     "the upper bound in brackets. First sound "
+                     f"{g['alarm_to_sound_ms'] - g['ring_start_after_alarm_ms']:.0f} ms after "
+                     "ring-start.")
+        if g.get("longest_gap_ms") is None:
+            notes.append("Ringing: a dropout shows a pass that outlasted the 20 ms tone buffer (or "
+                         "an audio server that was not scheduled); the longest pass itself needs a "
+                         "trace from inside the loop.")
+    if "startup" in r:
+        s = r["startup"]
+        notes.append("Starts (ms, fork to MapNotify): ours "
+                     + " ".join(f"{x:.0f}" for x in s["ours"]["all"]) + "; baseline "
+                     + " ".join(f"{x:.0f}" for x in s["baseline"]["all"]) + "."
+                     + (" The baseline itself misses 200 ms here." if s["baseline"]["median"] >= 200
+                        else ""))
+    if "idle" in r:
+        notes.append("Idle: both programs run side by side on the same display; baseline = a Qt "
+                     "window with one label and the same two precise timers (bench/baseline).")
+    lines.append("")
+    lines.extend(notes)
+    for error in r.get("errors", []):
+        lines.append(f"NOT COMPLETE: {error}")
+    return "\n".join(lines)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--quick", action="store_true")
+    parser.add_argument("--only", help="comma-separated phases: engine,startup,idle,clock,ringing")
+    args = parser.parse_args()
+    phases = (args.only or "engine,startup,idle,clock,ringing").split(",")
+
+    for s in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(s, on_signal)
+
+    stamp = time.strftime("%Y%m%d-%H%M%S")
+    results = os.path.join(os.path.abspath(args.build), "results", stamp)
+    os.makedirs(results)
+    rig = Rig(os.path.abspath(args.build), results)
+    r = {"machine": machine(), "quick": args.quick}
+    steps = [
+        ("engine", lambda: engine_phase(rig, args.quick)),
+        ("desktop", rig.start_desktop),
+        ("startup", lambda: startup_phase(rig, 5)),
+        ("idle", lambda: idle_phase(rig, 15 if args.quick else 60)),
+        ("clock", lambda: clock_phase(rig, 60 if args.quick else 600)),
+        ("ringing", lambda: ringing_phase(rig)),
+    ]
+    needs_desktop = bool(set(phases) - {"engine"})
+    r["errors"] = []
+    status = 0
+    try:
+        for name, step in steps:
+            if name not in phases and not (name == "desktop" and needs_desktop):
+                continue
+            try:
+                result = step()
+            except Interrupted:
+                raise
+            except Exception as e:  # a failed phase leaves the others to be measured
+                log(f"{name} failed: {e}")
+                r["errors"].append(f"{name}: {type(e).__name__}: {e}")
+                status = 1
+                if name == "desktop":
+                    break
+                continue
+            if name != "desktop":
+                r[name] = result
+    except Interrupted as e:
+        log(f"interrupted ({e}); every process started here is ended")
+        r["errors"].append(f"interrupted ({e})")
+        status = 130
+    finally:
+        # A second Ctrl+C must not cut the cleaning up short.
+        for s in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            signal.signal(s, signal.SIG_IGN)
+        rig.close()
+    r["machine"]["load_end"] = " ".join(f"{x:.2f}" for x in os.getloadavg())
+    with open(os.path.join(results, "results.json"), "w") as f:
+        json.dump(r, f, indent=2)
+    table = render(r, args.quick)
+    with open(os.path.join(results, "table.txt"), "w") as f:
+        f.write(table + "\n")
+    print(table)
+    log(f"raw figures, traces and the recording: {results}")
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main())
