@@ -2,6 +2,7 @@
 // saving what was loaded and loading it again gives the same lines.
 
 #include "engine/alarms_file.h"
+#include "fuzz_support.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -15,12 +16,6 @@
 namespace {
 
 using Lines = std::vector<std::string>;
-
-[[noreturn]] void fail(const char* what)
-{
-    std::fprintf(stderr, "property broken: %s\n", what);
-    std::abort();
-}
 
 // One byte at a time: CR, LF and CR LF end a line, the first NUL ends the text, and a line is
 // only counted once it has a byte or an end.
@@ -47,52 +42,11 @@ Lines referenceSplit(std::string_view bytes)
     return lines;
 }
 
-std::string readRaw(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        fail("the saved file cannot be opened");
-    std::string bytes;
-    char buffer[65536];
-    ssize_t got;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    ::close(fd);
-    return bytes;
-}
-
-void writeRaw(const std::string& path, std::string_view bytes)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-        fail("the scratch file cannot be written");
-    ::close(fd);
-}
-
-// A folder of this process's own, so that the temporary files of the atomic save land there too.
-struct Scratch {
-    std::string folder;
-    std::string file;
-    Scratch()
-    {
-        const char* tmp = std::getenv("TMPDIR");
-        folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/vexo-fuzz-alarms.XXXXXX";
-        if (!::mkdtemp(folder.data()))
-            fail("no scratch folder");
-        file = folder + "/Alarms.alm";
-    }
-    ~Scratch()
-    {
-        ::unlink(file.c_str());
-        ::rmdir(folder.c_str());
-    }
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Scratch scratch;
+    static Scratch scratch("alarms", "Alarms.alm");
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
     const Lines lines = vexo::splitLines(bytes);

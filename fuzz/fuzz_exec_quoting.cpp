@@ -1,6 +1,7 @@
 // The autostart entry's Exec value: a launcher that reads it by the desktop entry rules gets the
 // executable's path back as one argument, and a path that no entry can carry is refused.
 
+#include "fuzz_support.h"
 #include "platform/autostart_registry.h"
 
 #include <cstdint>
@@ -11,12 +12,6 @@
 #include <string_view>
 
 namespace {
-
-[[noreturn]] void fail(const char* what)
-{
-    std::fprintf(stderr, "property broken: %s\n", what);
-    std::abort();
-}
 
 bool hasControlByte(std::string_view text)
 {

@@ -6,6 +6,7 @@
 // backslash followed by another byte ends ("\\" is one backslash), then the old file's bytes; the
 // last byte says whether there is an old file at all.
 
+#include "fuzz_support.h"
 #include "settings/profile_file.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -20,12 +21,6 @@
 #include <vector>
 
 namespace {
-
-[[noreturn]] void fail(const char* what)
-{
-    std::fprintf(stderr, "property broken: %s\n", what);
-    std::abort();
-}
 
 bool isSpace(char c)
 {
@@ -126,52 +121,11 @@ void checkOtherLinesKept(std::string_view before, std::string_view after, std::s
         fail("a line that is not the key's line changed");
 }
 
-std::string readRaw(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        fail("the written file cannot be opened");
-    std::string bytes;
-    char buffer[65536];
-    ssize_t got;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    ::close(fd);
-    return bytes;
-}
-
-void writeRaw(const std::string& path, std::string_view bytes)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-        fail("the scratch file cannot be written");
-    ::close(fd);
-}
-
-// A folder of this process's own, so that the temporary files of the atomic write land there too.
-struct Scratch {
-    std::string folder;
-    std::string file;
-    Scratch()
-    {
-        const char* tmp = std::getenv("TMPDIR");
-        folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/vexo-fuzz-profile.XXXXXX";
-        if (!::mkdtemp(folder.data()))
-            fail("no scratch folder");
-        file = folder + "/vexo-alarm.INI";
-    }
-    ~Scratch()
-    {
-        ::unlink(file.c_str());
-        ::rmdir(folder.c_str());
-    }
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Scratch scratch;
+    static Scratch scratch("profile", "vexo-alarm.INI");
     FuzzedDataProvider input(data, size);
     const bool fileExists = input.ConsumeIntegral<std::uint8_t>() % 8 != 0;
     const std::string section = input.ConsumeRandomLengthString(64);

@@ -1,6 +1,7 @@
 // The settings path: the executable's path with the last extension of its file name replaced by
 // ".INI", checked against a reference and against what must hold of any result.
 
+#include "fuzz_support.h"
 #include "settings/settings_path.h"
 
 #include <cstdint>
@@ -10,12 +11,6 @@
 #include <string_view>
 
 namespace {
-
-[[noreturn]] void fail(const char* what)
-{
-    std::fprintf(stderr, "property broken: %s\n", what);
-    std::abort();
-}
 
 bool endsFolderName(char c)
 {
