@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QIcon>
+#include <QMouseEvent>
 #include <QSystemTrayIcon>
+#include <QWidget>
 
 namespace {
 
@@ -19,6 +21,27 @@ public:
         m_icon.setIcon(windowBellIcon());
         QObject::connect(&m_icon, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) { onActivated(reason); });
+        qApp->installEventFilter(this);
+    }
+
+    // On an XEmbed tray Qt reports a click when the left button goes down. A click is the
+    // release over the icon, so that a double click clicks on both releases and restores in
+    // between: the filter takes the press from Qt and reports the release.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease)
+            || !watched->isWidgetType()
+            || qstrcmp(watched->metaObject()->className(), "QSystemTrayIconSys") != 0)
+            return false;
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        if (type == QEvent::MouseButtonPress)
+            return true;
+        if (static_cast<QWidget*>(watched)->rect().contains(mouse->position().toPoint()))
+            emit clicked();
+        return false;
     }
 
     ~SystemTrayIcon() override { m_icon.hide(); }
@@ -46,6 +69,8 @@ private:
     {
         switch (reason) {
         case QSystemTrayIcon::Trigger:
+            // Only where the tray reports no button release of its own (a StatusNotifierItem
+            // host activates the item as a whole); an XEmbed icon's release is taken above.
             emit clicked();
             break;
         case QSystemTrayIcon::DoubleClick:

@@ -1,0 +1,39 @@
+#!/usr/bin/env python3
+"""A click on the bell is the left button's release over it: holding the button down leaves the
+alarm ringing and the bell red, the release acknowledges it. (No audio server here: the ringing
+runs silently, the bell shows it.)
+
+Run: test_tray_click.py --binary <vexo-alarm> --xclose <xclose>
+"""
+
+import time
+import unittest
+
+import rig
+from rig import Rig, poll, time_text, wait_until
+
+
+class TrayClick(unittest.TestCase):
+    def test_the_release_acknowledges(self):
+        with Rig("tray-click") as r:
+            r.start_display()
+            r.start_tray()
+            alarm = int(time.time()) + 4
+            r.write_alarms(time_text(alarm) + b"=Press and hold\r\n")
+            r.start_app()
+            wait_until(r.main_window, 20, "the main window")
+            self.assertTrue(poll(lambda: r.icon_colour() == "red", alarm - time.time() + 3),
+                            "the alarm did not ring")
+            icon = r.tray_icon()
+            r.xdotool("mousemove", "--window", str(icon.id), "11", "11", "mousedown", "1")
+            time.sleep(0.5)
+            self.assertEqual(r.icon_colour(), "red", "the press alone acknowledged the alarm")
+            r.xdotool("mouseup", "1")
+            self.assertTrue(poll(lambda: r.icon_colour() == "yellow", 2.0),
+                            "the release did not acknowledge the alarm")
+            r.close_main_window()
+            r.assert_exit_ok()
+
+
+if __name__ == "__main__":
+    rig.main()
