@@ -5,8 +5,10 @@
 #include "app/banner_panel.h"
 #include "app/icons.h"
 #include "app/message_boxes.h"
+#include "app/month_calendar.h"
 #include "app/single_line.h"
 #include "app/spin_edit.h"
+#include "app/text_bytes.h"
 #include "app/trace.h"
 #include "app/tray_icon.h"
 #include "app/wall_timer.h"
@@ -16,36 +18,18 @@
 #include "settings/profile_file.h"
 #include "settings/settings_path.h"
 
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QPainter>
 #include <QPushButton>
-#include <QTextCharFormat>
 #include <QTimeEdit>
 #include <QTimer>
 
 #include <cstdio>
-
-bool AlarmOn = false;
-std::int32_t BannerPos = 0;
-std::string LastAlarmText;
-std::string LastMessage;
-TForm1* Form1 = nullptr;
-
-void resetModuleState()
-{
-    AlarmOn = false;
-    BannerPos = 0;
-    LastAlarmText.clear();
-    LastMessage.clear();
-}
 
 TrayIconError::TrayIconError()
     : std::runtime_error(
@@ -57,36 +41,6 @@ namespace {
 
 constexpr std::string_view kSection = "Settings";
 constexpr int kDefaultBeepTone = 700;
-
-QString toQString(std::string_view bytes)
-{
-    return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-std::string toBytes(const QString& text)
-{
-    return text.toLocal8Bit().toStdString();
-}
-
-// A month calendar that circles today's date while its month is shown.
-class MonthCalendar final : public QCalendarWidget {
-public:
-    using QCalendarWidget::QCalendarWidget;
-
-protected:
-    void paintCell(QPainter* painter, const QRect& rect, QDate date) const override
-    {
-        QCalendarWidget::paintCell(painter, rect, date);
-        if (date != QDate::currentDate())
-            return;
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(QColor(128, 0, 0), 1));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawEllipse(QRectF(rect).adjusted(1.5, 1.5, -1.5, -1.5));
-        painter->restore();
-    }
-};
 
 template <typename Widget> Widget* place(Widget* widget, int left, int top, int width, int height)
 {
@@ -122,41 +76,35 @@ QString timeEditFormat(const vexo::TimeSettings& settings)
 
 } // namespace
 
+template <typename Handler> void TForm1::handle(Handler&& handler)
+{
+    runHandler(m_boxes, std::forward<Handler>(handler));
+}
+
 TForm1::TForm1(FormServices services)
     : m_services(std::move(services))
+    , m_boxes(*m_services.boxes)
 {
-    Form1 = this;
-    try {
-        m_timeSettings
-            = m_services.timeSettings ? m_services.timeSettings() : vexo::TimeSettings {};
-        buildControls();
-        // The components come alive while the window is built: timers first, then the icon.
-        Timer1->start();
-        // The banner's first tick comes after at least its interval, in step with the clock.
-        StringTimer->start(StringTimer->interval());
-        m_tray = std::move(m_services.tray);
-        TrayIcon1 = m_tray.get();
-        if (!TrayIcon1 || !TrayIcon1->add())
-            throw TrayIconError();
-        connect(TrayIcon1, &TrayIcon::clicked, this,
-            [this] { runHandler([this] { TrayIcon1Click(); }); });
-        connect(TrayIcon1, &TrayIcon::restoreRequested, this,
-            [this] { runHandler([this] { restoreFromTray(); }); });
-        TrayIcon1->setIconIndex(0);
-    } catch (...) {
-        Form1 = nullptr;
-        throw;
-    }
+    m_timeSettings = m_services.timeSettings ? m_services.timeSettings() : vexo::TimeSettings {};
+    buildControls();
+    // The components come alive while the window is built: timers first, then the icon.
+    Timer1->start();
+    // The banner's first tick comes after at least its interval, in step with the clock.
+    StringTimer->start(StringTimer->interval());
+    m_tray = std::move(m_services.tray);
+    TrayIcon1 = m_tray.get();
+    if (!TrayIcon1 || !TrayIcon1->add())
+        throw TrayIconError();
+    connect(TrayIcon1, &TrayIcon::clicked, this, [this] { handle([this] { TrayIcon1Click(); }); });
+    connect(TrayIcon1, &TrayIcon::restoreRequested, this,
+        [this] { handle([this] { restoreFromTray(); }); });
+    TrayIcon1->setIconIndex(0);
     // A failure inside the start sequence is reported, and the window still comes up.
-    runHandler([this] { FormCreate(); });
+    handle([this] { FormCreate(); });
     applySizingRule();
 }
 
-TForm1::~TForm1()
-{
-    if (Form1 == this)
-        Form1 = nullptr;
-}
+TForm1::~TForm1() = default;
 
 void TForm1::buildControls()
 {
@@ -175,13 +123,12 @@ void TForm1::buildControls()
     setFont(windowFont);
 
     Timer1 = new WallTimer(*m_services.clock, 1000, this);
-    connect(Timer1, &WallTimer::timeout, this, [this] { runHandler([this] { Timer1Timer(); }); });
+    connect(Timer1, &WallTimer::timeout, this, [this] { handle([this] { Timer1Timer(); }); });
 
     Panel1 = place(new QFrame(this), 192, 8, 193, 196);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setLineWidth(1);
-    auto* calendar = new MonthCalendar(Panel1);
-    MonthCalendar1 = calendar;
+    MonthCalendar1 = new MonthCalendar(Panel1);
     MonthCalendar1->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
     MonthCalendar1->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
     MonthCalendar1->setGridVisible(false);
@@ -196,7 +143,7 @@ void TForm1::buildControls()
     CurTime->setEnabled(false);
     fitPanel1();
 
-    AlarmView = place(new AlarmGrid(this), 0, 16, 193, 187);
+    AlarmView = place(new AlarmGrid(m_boxes, this), 0, 16, 193, 187);
     AlarmView->setToolTip(QStringLiteral("List of all alarms"));
     Label2 = label(this, "Alarms", 64, 0);
 
@@ -211,13 +158,11 @@ void TForm1::buildControls()
     keepSingleLine(NewMessage);
     Label4 = label(GroupBox1, "Message", 64, 56);
     Button1 = place(new QPushButton(QStringLiteral("Add alarm"), GroupBox1), 48, 96, 75, 25);
-    connect(
-        Button1, &QPushButton::clicked, this, [this] { runHandler([this] { Button1Click(); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] { handle([this] { Button1Click(); }); });
 
     Button2 = place(new QPushButton(this), 72, 208, 25, 26);
     Button2->setToolTip(QStringLiteral("New alarm"));
-    connect(
-        Button2, &QPushButton::clicked, this, [this] { runHandler([this] { Button2Click(); }); });
+    connect(Button2, &QPushButton::clicked, this, [this] { handle([this] { Button2Click(); }); });
 
     Panel2 = place(new BannerPanel(this), 104, 208, 281, 25);
     QFont bannerFont(windowFont);
@@ -236,15 +181,13 @@ void TForm1::buildControls()
     CheckBox2 = place(
         new QCheckBox(QStringLiteral("Start Vexo alarm with windows"), GroupBox2), 8, 16, 169, 17);
     // Every change of the check mark runs the handler, whether the user or the program made it.
-    connect(
-        CheckBox2, &QCheckBox::toggled, this, [this] { runHandler([this] { CheckBox2Click(); }); });
+    connect(CheckBox2, &QCheckBox::toggled, this, [this] { handle([this] { CheckBox2Click(); }); });
     StringTimer = new WallTimer(*m_services.clock, 500, this);
-    connect(StringTimer, &WallTimer::timeout, this,
-        [this] { runHandler([this] { StringTimerTimer(); }); });
+    connect(
+        StringTimer, &WallTimer::timeout, this, [this] { handle([this] { StringTimerTimer(); }); });
     BeepTone = place(new TCSpinEdit(300, 2000, GroupBox2), 8, 48, 89, 22);
     Button3 = place(new QPushButton(QStringLiteral("Default"), GroupBox2), 104, 48, 75, 25);
-    connect(
-        Button3, &QPushButton::clicked, this, [this] { runHandler([this] { Button3Click(); }); });
+    connect(Button3, &QPushButton::clicked, this, [this] { handle([this] { Button3Click(); }); });
     Label5 = label(GroupBox2, "Beep tone", 8, 32);
 
     setTabOrder(AlarmView, NewTime);
@@ -311,7 +254,7 @@ void TForm1::Timer1Timer()
     const vexo::LocalTime now = m_services.clock->now();
     m_clockText = vexo::timeText(now.hour, now.minute, now.second, m_timeSettings);
     CurTime->setText(toQString(m_clockText));
-    VEXO_TRACE_EVENT("tick", m_clockText.c_str());
+    Trace::event("tick", m_clockText);
     if (m_clockText == vexo::kMidnightText)
         MonthCalendar1->setSelectedDate(QDate(now.year, now.month, now.day));
     if (auto message = vexo::scanAlarms(AlarmView->list(), m_clockText)) {
@@ -327,7 +270,7 @@ void TForm1::Timer1Timer()
 
 void TForm1::TrayIcon1Click()
 {
-    VEXO_TRACE_EVENT("tray-click", "");
+    Trace::event("tray-click");
     AlarmOn = false;
     TrayIcon1->setIconIndex(0);
 }
@@ -340,16 +283,14 @@ void TForm1::Alarm()
         return;
     m_alarmQueued = true;
     QMetaObject::invokeMethod(
-        this, [this] { runHandler([this] { runRingingLoop(); }); }, Qt::QueuedConnection);
+        this, [this] { handle([this] { runRingingLoop(); }); }, Qt::QueuedConnection);
 }
 
 void TForm1::runRingingLoop()
 {
     m_alarmQueued = false;
-    VEXO_TRACE_EVENT("ring-start", "");
-#ifdef VEXO_TRACE
+    Trace::event("ring-start");
     RingingPassTrace passes;
-#endif
     m_ringing.run({
         .alarmOn = [this] { return AlarmOn && !m_closed; },
         .beepTone = [this] { return BeepTone->GetValue(); },
@@ -359,23 +300,14 @@ void TForm1::runRingingLoop()
         // as well keeps the clock, the banner and the icon painted while it rings.
         .processEvents =
             [&] {
-                auto pass = [] {
+                passes.time([] {
                     QCoreApplication::processEvents(QEventLoop::AllEvents);
                     QCoreApplication::sendPostedEvents();
-                };
-#ifdef VEXO_TRACE
-                passes.time(pass);
-#else
-                pass();
-#endif
+                });
             },
     });
     m_services.tone->stop();
-#ifdef VEXO_TRACE
-    const std::string detail = "max-gap-us=" + std::to_string(passes.maxGapUs)
-        + " max-pass-us=" + std::to_string(passes.maxPassUs);
-    VEXO_TRACE_EVENT("ring-stop", detail.c_str());
-#endif
+    passes.report("ring-stop");
 }
 
 void TForm1::StringTimerTimer()
@@ -394,7 +326,7 @@ void TForm1::FormCreate()
         AlarmView->setLines(vexo::loadAlarmsFile(alarmsPath()));
     } catch (...) {
         // Most often there is no alarms file yet; the list stays empty.
-        messageBoxes().message("ERROR while load alarms");
+        m_boxes.message("ERROR while load alarms");
     }
     LoadSettings();
     ProbeRunEntry();
@@ -453,14 +385,14 @@ void TForm1::CheckBox2Click()
     if (!m_services.registry)
         return;
     vexo::runEntryClick(m_services.registry, CheckBox2->isChecked(), m_services.executablePath,
-        [](const std::string& text) { messageBoxes().message(text); });
+        [this](const std::string& text) { m_boxes.message(text); });
 }
 
 void TForm1::Button1Click()
 {
     const std::string message = toBytes(NewMessage->text());
     if (!vexo::isAcceptableMessage(message)) {
-        messageBoxes().message("You must write text for message");
+        m_boxes.message("You must write text for message");
         return;
     }
     const QTime time = NewTime->time();
@@ -493,7 +425,7 @@ void TForm1::restoreFromTray()
 void TForm1::closeEvent(QCloseEvent* event)
 {
     if (!m_closed)
-        runHandler([this] { FormClose(); });
+        handle([this] { FormClose(); });
     event->accept();
     Timer1->stop();
     StringTimer->stop();

@@ -14,6 +14,7 @@
 #include <string>
 
 class AlarmGrid;
+class MessageBoxes;
 class BannerPanel;
 class QCalendarWidget;
 class QCheckBox;
@@ -27,23 +28,13 @@ class WallTimer;
 class TCSpinEdit;
 class TrayIcon;
 
-// The main window unit's module state: it lives for the whole process.
-extern bool AlarmOn;
-extern std::int32_t BannerPos;
-extern std::string LastAlarmText;
-extern std::string LastMessage;
-// Back to the values at program start (tests run many windows in one process).
-void resetModuleState();
-
-class TForm1;
-// The one main window, set as soon as it exists and cleared when building it fails.
-extern TForm1* Form1;
-
 // What the window needs of the machine; the program entry passes the real services, tests pass
 // fakes.
 struct FormServices {
     const vexo::Clock* clock = nullptr;
     vexo::ToneGenerator* tone = nullptr;
+    // Every box the window or its grid shows; must outlive the window.
+    MessageBoxes* boxes = nullptr;
     std::unique_ptr<TrayIcon> tray;
     vexo::RunRegistryFactory registry;
     std::string executablePath;
@@ -89,6 +80,13 @@ public:
     QPushButton* Button3 = nullptr;
     QLabel* Label5 = nullptr;
 
+    // The window's state between events: whether the alarm rings, the banner's scroll position,
+    // the message of the alarm that rang last and the banner text made from it.
+    bool AlarmOn = false;
+    std::int32_t BannerPos = 0;
+    std::string LastAlarmText;
+    std::string LastMessage;
+
     void Timer1Timer();
     void TrayIcon1Click();
     void Alarm();
@@ -120,6 +118,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    template <typename Handler> void handle(Handler&& handler);
     void buildControls();
     void runRingingLoop();
     void applySizingRule();
@@ -127,6 +126,7 @@ private:
     void updateTimeFormat();
 
     FormServices m_services;
+    MessageBoxes& m_boxes;
     std::unique_ptr<TrayIcon> m_tray;
     vexo::TimeSettings m_timeSettings;
     vexo::RingingLoop m_ringing;

@@ -1,12 +1,14 @@
 #include "app/alarm_grid.h"
 
+#include "app/alarm_delegate.h"
 #include "app/application.h"
-#include "app/single_line.h"
+#include "app/text_bytes.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QScrollBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -14,75 +16,11 @@ constexpr int kRowHeight = 18;
 constexpr int kKeyColumnWidth = 66;
 constexpr int kThirdColumnWidth = 150;
 
-QString toQString(std::string_view bytes)
-{
-    return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-std::string toBytes(const QString& text)
-{
-    return text.toLocal8Bit().toStdString();
-}
-
 } // namespace
 
-AlarmModel::AlarmModel(vexo::AlarmList& list, QObject* parent)
-    : QAbstractTableModel(parent)
-    , m_list(list)
-{
-}
-
-int AlarmModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : m_list.rowCount() - 1;
-}
-
-int AlarmModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : vexo::AlarmList::kColumnCount;
-}
-
-QVariant AlarmModel::data(const QModelIndex& index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
-        return {};
-    if (role != Qt::DisplayRole && role != Qt::EditRole)
-        return {};
-    return toQString(m_list.cell(index.column(), index.row() + 1));
-}
-
-QVariant AlarmModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (role != Qt::DisplayRole)
-        return {};
-    if (orientation == Qt::Horizontal)
-        return toQString(vexo::columnTitle(section));
-    return section + 1;
-}
-
-Qt::ItemFlags AlarmModel::flags(const QModelIndex& index) const
-{
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    // The key column shows the time but can be neither selected nor edited.
-    if (index.column() == 0)
-        return Qt::ItemIsEnabled;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
-}
-
-void AlarmModel::refresh(int oldRowCount)
-{
-    if (rowCount() != oldRowCount) {
-        beginResetModel();
-        endResetModel();
-        return;
-    }
-    if (oldRowCount > 0)
-        emit dataChanged(index(0, 0), index(oldRowCount - 1, columnCount() - 1));
-}
-
-AlarmGrid::AlarmGrid(QWidget* parent)
+AlarmGrid::AlarmGrid(MessageBoxes& boxes, QWidget* parent)
     : QTableView(parent)
+    , m_boxes(boxes)
 {
     setModel(&m_model);
     setItemDelegate(new AlarmDelegate(this));
@@ -178,7 +116,7 @@ void AlarmGrid::ctrlDeletePressed()
 
 void AlarmGrid::textEdited(const QString& text)
 {
-    change([&] { m_grid.editText(toBytes(text)); });
+    runHandler(m_boxes, [&] { change([&] { m_grid.editText(toBytes(text)); }); });
 }
 
 void AlarmGrid::syncFromGrid()
@@ -213,26 +151,58 @@ void AlarmGrid::fitMessageColumn()
     m_fitting = false;
 }
 
+int AlarmGrid::pageRows() const
+{
+    return std::max(1, viewport()->height() / kRowHeight - 1);
+}
+
+bool AlarmGrid::gridKey(const QKeyEvent& event)
+{
+    bool handled = true;
+    runHandler(m_boxes, [&] {
+        switch (event.key()) {
+        case Qt::Key_Escape:
+            escapePressed();
+            break;
+        case Qt::Key_Up:
+            moveRows(-1);
+            break;
+        case Qt::Key_Down:
+            moveRows(1);
+            break;
+        case Qt::Key_PageUp:
+            moveRows(-pageRows());
+            break;
+        case Qt::Key_PageDown:
+            moveRows(pageRows());
+            break;
+        case Qt::Key_Delete:
+            if (event.modifiers() == Qt::ControlModifier)
+                ctrlDeletePressed();
+            else
+                handled = false;
+            break;
+        // No key adds a row, and Enter ends nothing: every keystroke is already in the entry.
+        case Qt::Key_Insert:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            break;
+        default:
+            handled = false;
+        }
+    });
+    return handled;
+}
+
 void AlarmGrid::keyPressEvent(QKeyEvent* event)
 {
-    runHandler([&] {
-        if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier) {
-            ctrlDeletePressed();
-            return;
-        }
-        if (event->key() == Qt::Key_Escape) {
-            escapePressed();
-            return;
-        }
-        if (event->key() == Qt::Key_Insert)
-            return;
+    if (!gridKey(*event))
         QTableView::keyPressEvent(event);
-    });
 }
 
 void AlarmGrid::mousePressEvent(QMouseEvent* event)
 {
-    runHandler([&] {
+    runHandler(m_boxes, [&] {
         const QModelIndex index = indexAt(event->position().toPoint());
         setFocus(Qt::MouseFocusReason);
         if (index.isValid())
@@ -268,77 +238,4 @@ QModelIndex AlarmGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers mod
     if (target.isValid())
         selectCell(target.row() + 1, target.column());
     return currentIndex();
-}
-
-AlarmDelegate::AlarmDelegate(AlarmGrid* view)
-    : QStyledItemDelegate(view)
-    , m_view(view)
-{
-}
-
-QWidget* AlarmDelegate::createEditor(
-    QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const
-{
-    auto* editor = new QLineEdit(parent);
-    editor->setFrame(false);
-    keepSingleLine(editor);
-    connect(editor, &QLineEdit::textEdited, m_view,
-        [view = m_view](const QString& text) { runHandler([&] { view->textEdited(text); }); });
-    return editor;
-}
-
-void AlarmDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
-{
-    auto* line = static_cast<QLineEdit*>(editor);
-    const QString text = index.data(Qt::EditRole).toString();
-    if (line->text() != text)
-        line->setText(text);
-}
-
-bool AlarmDelegate::eventFilter(QObject* object, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        bool handled = true;
-        runHandler([&] {
-            switch (key->key()) {
-            case Qt::Key_Escape:
-                m_view->escapePressed();
-                break;
-            case Qt::Key_Up:
-                m_view->moveRows(-1);
-                break;
-            case Qt::Key_Down:
-                m_view->moveRows(1);
-                break;
-            case Qt::Key_PageUp:
-                m_view->moveRows(-std::max(1, m_view->viewport()->height() / kRowHeight - 1));
-                break;
-            case Qt::Key_PageDown:
-                m_view->moveRows(std::max(1, m_view->viewport()->height() / kRowHeight - 1));
-                break;
-            case Qt::Key_Delete:
-                if (key->modifiers() == Qt::ControlModifier)
-                    m_view->ctrlDeletePressed();
-                else
-                    handled = false;
-                break;
-            case Qt::Key_Insert:
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-                break;
-            case Qt::Key_Tab:
-            case Qt::Key_Backtab:
-                handled = false;
-                break;
-            default:
-                handled = false;
-            }
-        });
-        if (handled)
-            return true;
-        // Tab and the editing keys are the line editor's own.
-        return false;
-    }
-    return QStyledItemDelegate::eventFilter(object, event);
 }

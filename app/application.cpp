@@ -1,8 +1,6 @@
 #include "app/application.h"
 
-#include "app/message_boxes.h"
-
-void reportException(std::exception_ptr error)
+void reportException(MessageBoxes& boxes, std::exception_ptr error)
 {
     std::string text;
     try {
@@ -12,11 +10,12 @@ void reportException(std::exception_ptr error)
     } catch (...) {
         // Not one of ours: the report has no text.
     }
-    messageBoxes().error(text);
+    boxes.error(text);
 }
 
-VexoApplication::VexoApplication(int& argc, char** argv)
+VexoApplication::VexoApplication(int& argc, char** argv, MessageBoxes& boxes)
     : QApplication(argc, argv)
+    , m_boxes(boxes)
 {
 }
 
@@ -25,7 +24,7 @@ bool VexoApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        reportException(std::current_exception());
+        reportException(m_boxes, std::current_exception());
         return false;
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/message_boxes.h"
+
 #include <QApplication>
 
 #include <exception>
@@ -7,15 +9,15 @@
 
 // Shows an exception that escaped an event handler in the error box; the event loop goes on.
 // An exception that is no std::exception gives a box with an empty text.
-void reportException(std::exception_ptr error);
+void reportException(MessageBoxes& boxes, std::exception_ptr error);
 
 // Runs an event handler so that no exception crosses Qt's own frames.
-template <typename Handler> void runHandler(Handler&& handler)
+template <typename Handler> void runHandler(MessageBoxes& boxes, Handler&& handler)
 {
     try {
         std::forward<Handler>(handler)();
     } catch (...) {
-        reportException(std::current_exception());
+        reportException(boxes, std::current_exception());
     }
 }
 
@@ -23,6 +25,10 @@ template <typename Handler> void runHandler(Handler&& handler)
 class VexoApplication : public QApplication {
     Q_OBJECT
 public:
-    VexoApplication(int& argc, char** argv);
+    // The boxes must outlive the application object.
+    VexoApplication(int& argc, char** argv, MessageBoxes& boxes);
     bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    MessageBoxes& m_boxes;
 };

@@ -9,7 +9,6 @@
 #include "platform/regional.h"
 #include "platform/system_clock.h"
 
-#include <QIcon>
 #include <QSessionManager>
 
 #include <memory>
@@ -18,7 +17,8 @@ int main(int argc, char** argv)
 {
     // The program takes no command line of its own; Qt sees only the program name.
     int qtArgc = argc > 0 ? 1 : 0;
-    VexoApplication app(qtArgc, argv);
+    const std::unique_ptr<MessageBoxes> boxes = makeSystemMessageBoxes();
+    VexoApplication app(qtArgc, argv, *boxes);
     std::unique_ptr<TForm1> form;
     std::unique_ptr<vexo::ToneGenerator> tone;
     vexo::SystemClock clock;
@@ -32,6 +32,7 @@ int main(int argc, char** argv)
         FormServices services;
         services.clock = &clock;
         services.tone = tone.get();
+        services.boxes = boxes.get();
         services.tray = makeSystemTrayIcon();
         services.registry = [] { return std::make_unique<vexo::AutostartRegistry>(); };
         services.executablePath = vexo::executablePath();
@@ -66,7 +67,7 @@ int main(int argc, char** argv)
         form->show();
         QApplication::exec();
     } catch (...) {
-        reportException(std::current_exception());
+        reportException(*boxes, std::current_exception());
     }
     form.reset();
     return 0;

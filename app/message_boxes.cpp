@@ -1,5 +1,7 @@
 #include "app/message_boxes.h"
 
+#include "app/text_bytes.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
@@ -8,8 +10,7 @@ namespace {
 
 void showBox(QMessageBox::Icon icon, const std::string& text)
 {
-    QMessageBox box(icon, QApplication::applicationDisplayName(), QString::fromLocal8Bit(text),
-        QMessageBox::Ok);
+    QMessageBox box(icon, QApplication::applicationDisplayName(), toQString(text), QMessageBox::Ok);
     // A modal box runs its own event loop, so the timers keep ticking while it waits.
     box.adjustSize();
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -28,19 +29,11 @@ public:
     }
 };
 
-RealBoxes realBoxes;
-MessageBoxes* installed = nullptr;
-
 } // namespace
 
-MessageBoxes& messageBoxes()
+std::unique_ptr<MessageBoxes> makeSystemMessageBoxes()
 {
-    return installed ? *installed : realBoxes;
-}
-
-void setMessageBoxes(MessageBoxes* boxes)
-{
-    installed = boxes;
+    return std::make_unique<RealBoxes>();
 }
 
 std::string errorBoxText(const std::string& message)

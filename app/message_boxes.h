@@ -1,9 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
-// The two ways the program speaks to the user. Every modal box goes through this hook, so that
-// tests can answer the boxes without blocking.
+// The two ways the program speaks to the user. The window and the grid receive the boxes as a
+// service, so that tests can answer them without blocking.
 class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
@@ -13,10 +14,8 @@ public:
     virtual void error(const std::string& text) = 0;
 };
 
-// The boxes in use; the real ones unless a test installed its own.
-MessageBoxes& messageBoxes();
-// Installs boxes (nullptr restores the real ones). The caller keeps ownership.
-void setMessageBoxes(MessageBoxes* boxes);
+// Modal Qt message boxes, centred on the primary screen.
+std::unique_ptr<MessageBoxes> makeSystemMessageBoxes();
 
 // An exception's message as the error box shows it: a "." is added when the message is not empty
 // and its last byte sorts after ".", so "x" and "?" get one and ".", "!" and ")" do not.

@@ -1,5 +1,6 @@
 #include "app/spin_edit.h"
 
+#include "app/text_bytes.h"
 #include "settings/int_text.h"
 
 #include <QLineEdit>
@@ -19,7 +20,7 @@ TCSpinEdit::TCSpinEdit(std::int32_t minValue, std::int32_t maxValue, QWidget* pa
 
 std::int32_t TCSpinEdit::GetValue()
 {
-    if (auto value = vexo::parseIntText(lineEdit()->text().toLocal8Bit().toStdString()))
+    if (auto value = vexo::parseIntText(toBytes(lineEdit()->text())))
         return *value;
     lineEdit()->setText(QString::number(m_min));
     return m_min;

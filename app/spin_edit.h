@@ -16,8 +16,6 @@ public:
     // The text field, as the window and its tests reach it.
     using QAbstractSpinBox::lineEdit;
 
-    std::int32_t MinValue() const { return m_min; }
-    std::int32_t MaxValue() const { return m_max; }
     // The text as an integer; text that is no integer is replaced by the minimum, which is read.
     std::int32_t GetValue();
     // Clamps into the limits and shows the value as decimal text.

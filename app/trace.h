@@ -1,40 +1,70 @@
 #pragma once
 
-// Timestamps for the benchmarks: with the build option VEXO_TRACE the program writes one line per
-// event to stderr ("vexo-trace <event> <wall-clock ms> <detail>"); without it nothing is compiled.
+#include <string_view>
+
 #ifdef VEXO_TRACE
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#define VEXO_TRACE_EVENT(event, detail)                                                            \
-    std::fprintf(stderr, "vexo-trace %s %lld %s\n", event,                                         \
-        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(              \
-            std::chrono::system_clock::now().time_since_epoch())                                   \
-                                   .count()),                                                      \
-        detail)
-#else
-#define VEXO_TRACE_EVENT(event, detail) ((void)0)
+#include <string>
 #endif
 
+// Timestamps for the benchmarks: with the build option VEXO_TRACE the program writes one line per
+// event to stderr ("vexo-trace <event> <wall-clock ms> <detail>"); without it every call is empty
+// and compiles to nothing.
 #ifdef VEXO_TRACE
+
+struct Trace {
+    static void event(const char* name, std::string_view detail = {})
+    {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+        std::fprintf(stderr, "vexo-trace %s %lld %.*s\n", name, static_cast<long long>(ms),
+            static_cast<int>(detail.size()), detail.data());
+    }
+};
+
 // The longest interval between the starts of two event-handling passes of the ringing loop, and
 // the longest pass, for the ring-stop line.
-struct RingingPassTrace {
-    std::chrono::steady_clock::time_point last {};
-    long long maxGapUs = 0;
-    long long maxPassUs = 0;
+class RingingPassTrace {
+public:
     template <typename Pass> void time(Pass&& pass)
     {
         const auto start = std::chrono::steady_clock::now();
-        if (last.time_since_epoch().count() != 0)
-            maxGapUs = std::max<long long>(maxGapUs,
-                std::chrono::duration_cast<std::chrono::microseconds>(start - last).count());
-        last = start;
+        if (m_last.time_since_epoch().count() != 0)
+            m_maxGapUs = std::max<long long>(m_maxGapUs,
+                std::chrono::duration_cast<std::chrono::microseconds>(start - m_last).count());
+        m_last = start;
         pass();
-        maxPassUs = std::max<long long>(maxPassUs,
+        m_maxPassUs = std::max<long long>(m_maxPassUs,
             std::chrono::duration_cast<std::chrono::microseconds>(
                 std::chrono::steady_clock::now() - start)
                 .count());
     }
+    void report(const char* name) const
+    {
+        const std::string detail = "max-gap-us=" + std::to_string(m_maxGapUs)
+            + " max-pass-us=" + std::to_string(m_maxPassUs);
+        Trace::event(name, detail);
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_last {};
+    long long m_maxGapUs = 0;
+    long long m_maxPassUs = 0;
 };
+
+#else
+
+struct Trace {
+    static void event(const char*, std::string_view = {}) { }
+};
+
+class RingingPassTrace {
+public:
+    template <typename Pass> void time(Pass&& pass) { pass(); }
+    void report(const char*) const { }
+};
+
 #endif

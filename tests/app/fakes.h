@@ -85,8 +85,6 @@ struct RecordingBoxes final : MessageBoxes {
     std::vector<std::string> errors;
     void message(const std::string& text) override { messages.push_back(text); }
     void error(const std::string& text) override { errors.push_back(text); }
-    RecordingBoxes() { setMessageBoxes(this); }
-    ~RecordingBoxes() override { setMessageBoxes(nullptr); }
 };
 
 inline vexo::TimeSettings clock24()
@@ -122,7 +120,6 @@ struct FormRig {
     std::unique_ptr<TForm1> form;
     vexo::TimeSettings settings = clock24();
 
-    FormRig() { resetModuleState(); }
     ~FormRig() { form.reset(); }
 
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
@@ -135,6 +132,7 @@ struct FormRig {
         FormServices services;
         services.clock = &clock;
         services.tone = &tone;
+        services.boxes = &boxes;
         auto fakeTray = std::make_unique<FakeTray>();
         fakeTray->available = trayAvailable;
         tray = fakeTray.get();

@@ -28,7 +28,6 @@ private slots:
         QCOMPARE(rig.boxes.messages, Lines { "ERROR while load alarms" });
         QVERIFY(form.AlarmView->list().empty());
         QCOMPARE(form.AlarmView->RowCount(), 2);
-        QCOMPARE(Form1, &form);
         // The window is prepared and shows its initial texts.
         QCOMPARE(form.Button2->text(), QStringLiteral("|\n\\/"));
         QCOMPARE(form.CurTime->text(), QStringLiteral("Time"));
@@ -58,7 +57,6 @@ private slots:
                 std::string("Error reading TrayIcon1.Visible: Cannot Create System Shell "
                             "Notification Icon"));
         }
-        QCOMPARE(Form1, nullptr);
         // The start sequence never ran.
         QVERIFY(rig.boxes.messages.empty());
     }
@@ -71,24 +69,43 @@ private slots:
         rig.clock.set(7, 29, 59);
         form.Timer1Timer();
         QCOMPARE(form.CurTime->text(), QStringLiteral("7:29:59"));
-        QVERIFY(!AlarmOn);
+        QVERIFY(!form.AlarmOn);
         QCOMPARE(rig.tray->iconIndex(), 0);
 
         rig.clock.set(7, 30, 0);
         form.Timer1Timer();
         QCOMPARE(form.CurTime->text(), QStringLiteral("7:30:00"));
-        QVERIFY(AlarmOn);
-        QCOMPARE(LastAlarmText, std::string("Second"));
-        QCOMPARE(LastMessage, std::string(vexo::kBannerPrefix) + "Second");
+        QVERIFY(form.AlarmOn);
+        QCOMPARE(form.LastAlarmText, std::string("Second"));
+        QCOMPARE(form.LastMessage, std::string(vexo::kBannerPrefix) + "Second");
         QCOMPARE(rig.tray->iconIndex(), 1);
 
         // The click acknowledges: quiet icon, the banner text and the list stay.
         rig.tray->click();
-        QVERIFY(!AlarmOn);
+        QVERIFY(!form.AlarmOn);
         QCOMPARE(rig.tray->iconIndex(), 0);
-        QCOMPARE(LastMessage, std::string(vexo::kBannerPrefix) + "Second");
+        QCOMPARE(form.LastMessage, std::string(vexo::kBannerPrefix) + "Second");
         QCOMPARE(form.AlarmView->list().size(), std::size_t(3));
         QTRY_VERIFY(!form.ringing());
+    }
+
+    void windowsKeepTheirOwnState()
+    {
+        FormRig ringing;
+        ringing.alarms("7:30:00=Wake\r\n");
+        FormRig quiet;
+        quiet.ini("[Settings]\r\nLastMessage=Quiet one\r\n");
+        TForm1& first = ringing.start();
+        TForm1& second = quiet.start();
+        second.StringTimerTimer();
+        first.Timer1Timer();
+        QVERIFY(first.AlarmOn);
+        QVERIFY(!second.AlarmOn);
+        QCOMPARE(second.LastAlarmText, std::string());
+        QCOMPARE(second.LastMessage, std::string("Quiet one"));
+        QCOMPARE(first.BannerPos, 0);
+        QCOMPARE(second.BannerPos, 1);
+        first.TrayIcon1Click();
     }
 
     void localeChangeRereadsTheTimeSettings()
@@ -104,7 +121,7 @@ private slots:
         QCoreApplication::sendEvent(&form, &change);
         form.Timer1Timer();
         QCOMPARE(form.CurTime->text(), QStringLiteral("7:30:00 pm"));
-        QVERIFY(!AlarmOn);
+        QVERIFY(!form.AlarmOn);
     }
 
     void midnightMovesTheCalendarOnlyForItsExactText_data()
@@ -178,7 +195,7 @@ private slots:
         rig.clock.set(7, 30, 0);
         form.Timer1Timer();
         form.FormClose();
-        QVERIFY(!AlarmOn);
+        QVERIFY(!form.AlarmOn);
         QCOMPARE(readBytes(rig.path("Alarms.alm")), std::string("abc\r\n7:31:00=a=b\r\n"));
         QCOMPARE(readBytes(rig.path("vexo-alarm.INI")),
             std::string("[Settings]\r\nMessage=1\r\nFormTop=10\r\nFormLeft=10\r\nBeepTone=700\r\n"
@@ -262,7 +279,7 @@ private slots:
         rig.ini("[Settings]\r\nMessage=2\r\nLastMessage=  Hello there  \r\n");
         {
             TForm1& form = rig.start();
-            QCOMPARE(LastMessage, std::string("Hello there"));
+            QCOMPARE(form.LastMessage, std::string("Hello there"));
             form.BeepTone->lineEdit()->setText(QStringLiteral("2500"));
             form.move(33, 44);
             form.FormClose();
@@ -292,7 +309,7 @@ private slots:
         TForm1& form = rig.start();
         form.StringTimerTimer();
         QCOMPARE(form.Panel2->caption(), QStringLiteral("0123456789abcdefghij"));
-        QCOMPARE(BannerPos, 1);
+        QCOMPARE(form.BannerPos, 1);
         form.StringTimerTimer();
         form.StringTimerTimer();
         QCOMPARE(form.Panel2->caption(), QStringLiteral("123456789abcdefghijklm"));

@@ -20,8 +20,9 @@ class GridTest : public QObject {
 
     AlarmGrid& makeGrid(Lines lines)
     {
+        grid.reset();
         boxes = std::make_unique<RecordingBoxes>();
-        grid = std::make_unique<AlarmGrid>();
+        grid = std::make_unique<AlarmGrid>(*boxes);
         new QAbstractItemModelTester(
             grid->model(), QAbstractItemModelTester::FailureReportingMode::QtTest, grid.get());
         grid->resize(193, 187);

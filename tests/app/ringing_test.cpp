@@ -30,6 +30,7 @@ struct RingingWindow {
         FormServices services;
         services.clock = clock.get();
         services.tone = &rig.tone;
+        services.boxes = &rig.boxes;
         auto fakeTray = std::make_unique<FakeTray>();
         tray = fakeTray.get();
         services.tray = std::move(fakeTray);
@@ -91,8 +92,8 @@ private slots:
         for (const char* second : { "7:30:00", "7:30:01", "7:30:02", "7:30:03" })
             QVERIFY2(seconds.contains(QString::fromLatin1(second)), second);
         QVERIFY2(captions.size() >= 6, "the banner stopped while ringing");
-        QCOMPARE(LastAlarmText, std::string("Second"));
-        QCOMPARE(LastMessage, std::string(vexo::kBannerPrefix) + "Second");
+        QCOMPARE(form.LastAlarmText, std::string("Second"));
+        QCOMPARE(form.LastMessage, std::string(vexo::kBannerPrefix) + "Second");
         QVERIFY(w.rig.tone.tones.size() > 1000);
         QCOMPARE(w.rig.tone.tones.front(), 1234u);
         // A typed pitch sounds as typed; a cleared field reads 300 and shows it.

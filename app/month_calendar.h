@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QCalendarWidget>
+
+// A month calendar that circles today's date while its month is shown.
+class MonthCalendar final : public QCalendarWidget {
+    Q_OBJECT
+public:
+    using QCalendarWidget::QCalendarWidget;
+
+protected:
+    void paintCell(QPainter* painter, const QRect& rect, QDate date) const override;
+};
