@@ -1,4 +1,5 @@
 #include "engine/alarms_file.h"
+#include "tests/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -19,56 +20,9 @@ namespace {
     namespace fs = std::filesystem;
     using namespace std::string_literals;
 
-    // A fresh folder per test, removed with everything in it afterwards.
-    class TempFolder {
-    public:
-        TempFolder()
-        {
-            std::string pattern = (fs::temp_directory_path() / "vexo-engine-XXXXXX").string();
-            if (::mkdtemp(pattern.data()) == nullptr)
-                throw std::runtime_error("mkdtemp failed");
-            m_path = pattern;
-        }
-        ~TempFolder()
-        {
-            std::error_code ignored;
-            // Read-only folders made by a test must be writable again to be removed.
-            for (const auto& entry : fs::recursive_directory_iterator(m_path, ignored))
-                if (entry.is_directory(ignored))
-                    fs::permissions(
-                        entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-            fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ignored);
-            fs::remove_all(m_path, ignored);
-        }
-        const std::string& path() const { return m_path; }
-        std::string file(const std::string& name) const { return m_path + "/" + name; }
-        std::vector<std::string> names() const
-        {
-            std::vector<std::string> result;
-            for (const auto& entry : fs::directory_iterator(m_path))
-                result.push_back(entry.path().filename().string());
-            std::sort(result.begin(), result.end());
-            return result;
-        }
-
-    private:
-        std::string m_path;
-    };
-
-    void writeBytes(const std::string& path, const std::string& bytes)
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << bytes;
-        ASSERT_TRUE(out.good());
-    }
-
-    std::string readBytes(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
+    using test::readFile;
+    using test::TempDir;
+    using test::writeFile;
 
     unsigned modeOf(const std::string& path)
     {
@@ -191,9 +145,9 @@ namespace {
 
     TEST(LoadAlarmsFile, ReadsEveryLineUnchanged)
     {
-        TempFolder folder;
+        TempDir folder;
         const std::string path = folder.file("Alarms.alm");
-        writeBytes(path,
+        writeFile(path,
             "\xEF\xBB\xBF"
             "7:30:00=Meeting\r\n\r\nabc\n8:00:00=a=b\r9:00:00=");
         EXPECT_EQ(loadAlarmsFile(path),
@@ -204,15 +158,15 @@ namespace {
 
     TEST(LoadAlarmsFile, EmptyFileGivesNoLines)
     {
-        TempFolder folder;
+        TempDir folder;
         const std::string path = folder.file("Alarms.alm");
-        writeBytes(path, "");
+        writeFile(path, "");
         EXPECT_TRUE(loadAlarmsFile(path).empty());
     }
 
     TEST(LoadAlarmsFile, MissingFileFails)
     {
-        TempFolder folder;
+        TempDir folder;
         const std::string path = folder.file("Alarms.alm");
         EXPECT_EQ(errorOf([&] { loadAlarmsFile(path); }),
             "cannot load " + path + ": No such file or directory");
@@ -220,7 +174,7 @@ namespace {
 
     TEST(LoadAlarmsFile, FolderFails)
     {
-        TempFolder folder;
+        TempDir folder;
         const std::string path = folder.file("Alarms.alm");
         fs::create_directory(path);
         EXPECT_EQ(
@@ -231,9 +185,9 @@ namespace {
     {
         if (::geteuid() == 0)
             GTEST_SKIP() << "the superuser reads any file";
-        TempFolder folder;
+        TempDir folder;
         const std::string path = folder.file("Alarms.alm");
-        writeBytes(path, "7:30:00=x\r\n");
+        writeFile(path, "7:30:00=x\r\n");
         ::chmod(path.c_str(), 0);
         EXPECT_EQ(
             errorOf([&] { loadAlarmsFile(path); }), "cannot load " + path + ": Permission denied");
@@ -251,47 +205,47 @@ namespace {
 
     TEST(SaveAlarmsFile, WritesEveryLineWithCrLf)
     {
-        TempFolder folder;
+        TempDir folder;
         const std::string path = folder.file("Alarms.alm");
         saveAlarmsFile(path, { "7:30:00=Meeting", "abc", "8:00:00=a=b" });
-        EXPECT_EQ(readBytes(path), "7:30:00=Meeting\r\nabc\r\n8:00:00=a=b\r\n");
+        EXPECT_EQ(readFile(path), "7:30:00=Meeting\r\nabc\r\n8:00:00=a=b\r\n");
         EXPECT_EQ(folder.names(), Lines { "Alarms.alm" });
     }
 
     TEST(SaveAlarmsFile, NoEntriesGiveAZeroByteFile)
     {
-        TempFolder folder;
+        TempDir folder;
         const std::string path = folder.file("Alarms.alm");
         saveAlarmsFile(path, {});
         EXPECT_TRUE(fs::exists(path));
         EXPECT_EQ(fs::file_size(path), 0U);
-        writeBytes(path, "7:30:00=x\r\n");
+        writeFile(path, "7:30:00=x\r\n");
         saveAlarmsFile(path, {});
         EXPECT_EQ(fs::file_size(path), 0U);
     }
 
     TEST(SaveAlarmsFile, ReplacesAnExistingFile)
     {
-        TempFolder folder;
+        TempDir folder;
         const std::string path = folder.file("Alarms.alm");
-        writeBytes(path, std::string(100000, 'x'));
+        writeFile(path, std::string(100000, 'x'));
         saveAlarmsFile(path, { "a=1" });
-        EXPECT_EQ(readBytes(path), "a=1\r\n");
+        EXPECT_EQ(readFile(path), "a=1\r\n");
         EXPECT_EQ(folder.names(), Lines { "Alarms.alm" });
     }
 
     TEST(SaveAlarmsFile, OtherLineEndsComeBackAsCrLf)
     {
-        TempFolder folder;
+        TempDir folder;
         const std::string path = folder.file("Alarms.alm");
-        writeBytes(path, "a=1\nb=2\rc=3\n\rd=4\0e=5"s);
+        writeFile(path, "a=1\nb=2\rc=3\n\rd=4\0e=5"s);
         saveAlarmsFile(path, loadAlarmsFile(path));
-        EXPECT_EQ(readBytes(path), "a=1\r\nb=2\r\nc=3\r\n\r\nd=4\r\n");
+        EXPECT_EQ(readFile(path), "a=1\r\nb=2\r\nc=3\r\n\r\nd=4\r\n");
     }
 
     TEST(SaveAlarmsFile, RoundTripsLargeAndOddLines)
     {
-        TempFolder folder;
+        TempDir folder;
         const std::string path = folder.file("Alarms.alm");
         Lines lines { "\xEF\xBB\xBF"
                       "7:30:00=x",
@@ -302,7 +256,7 @@ namespace {
 
     TEST(SaveAlarmsFile, NewFileFollowsTheUmask)
     {
-        TempFolder folder;
+        TempDir folder;
         UmaskScope mask(027);
         const std::string path = folder.file("Alarms.alm");
         saveAlarmsFile(path, { "a=1" });
@@ -317,36 +271,36 @@ namespace {
 
     TEST(SaveAlarmsFile, KeepsThePermissionsOfTheFileItReplaces)
     {
-        TempFolder folder;
+        TempDir folder;
         UmaskScope mask(022);
         const std::string path = folder.file("Alarms.alm");
-        writeBytes(path, "old\r\n");
+        writeFile(path, "old\r\n");
         ::chmod(path.c_str(), 0620);
         saveAlarmsFile(path, { "new" });
-        EXPECT_EQ(readBytes(path), "new\r\n");
+        EXPECT_EQ(readFile(path), "new\r\n");
         EXPECT_EQ(modeOf(path), 0620U);
     }
 
     TEST(SaveAlarmsFile, ReadOnlyFileFailsAndStaysAsItWas)
     {
-        TempFolder folder;
+        TempDir folder;
         const std::string path = folder.file("Alarms.alm");
-        writeBytes(path, "old\r\n");
+        writeFile(path, "old\r\n");
         ::chmod(path.c_str(), 0444);
         EXPECT_EQ(errorOf([&] { saveAlarmsFile(path, { "new" }); }),
             "cannot save " + path + ": Permission denied");
-        EXPECT_EQ(readBytes(path), "old\r\n");
+        EXPECT_EQ(readFile(path), "old\r\n");
         EXPECT_EQ(modeOf(path), 0444U);
         EXPECT_EQ(folder.names(), Lines { "Alarms.alm" });
     }
 
     TEST(SaveAlarmsFile, ReadOnlyFolderFails)
     {
-        TempFolder folder;
+        TempDir folder;
         const std::string sub = folder.file("ro");
         fs::create_directory(sub);
         const std::string path = sub + "/Alarms.alm";
-        writeBytes(path, "old\r\n");
+        writeFile(path, "old\r\n");
         ::chmod(sub.c_str(), 0555);
         EXPECT_EQ(errorOf([&] { saveAlarmsFile(path, { "new" }); }),
             "cannot save " + path + ": Permission denied");
@@ -354,14 +308,14 @@ namespace {
         EXPECT_EQ(errorOf([&] { saveAlarmsFile(fresh, { "new" }); }),
             "cannot save " + fresh + ": Permission denied");
         ::chmod(sub.c_str(), 0755);
-        EXPECT_EQ(readBytes(path), "old\r\n");
+        EXPECT_EQ(readFile(path), "old\r\n");
         EXPECT_FALSE(fs::exists(fresh));
         EXPECT_EQ(fs::directory_iterator(sub)->path().filename(), "Alarms.alm");
     }
 
     TEST(SaveAlarmsFile, MissingFolderFails)
     {
-        TempFolder folder;
+        TempDir folder;
         const std::string path = folder.file("gone") + "/Alarms.alm";
         EXPECT_EQ(errorOf([&] { saveAlarmsFile(path, { "a=1" }); }),
             "cannot save " + path + ": No such file or directory");
@@ -369,7 +323,7 @@ namespace {
 
     TEST(SaveAlarmsFile, FolderInPlaceOfTheFileFails)
     {
-        TempFolder folder;
+        TempDir folder;
         const std::string path = folder.file("Alarms.alm");
         fs::create_directory(path);
         EXPECT_EQ(errorOf([&] { saveAlarmsFile(path, { "a=1" }); }),
@@ -379,9 +333,9 @@ namespace {
 
     TEST(SaveAlarmsFile, FailedWriteLeavesTheOldFileAndNoTemporary)
     {
-        TempFolder folder;
+        TempDir folder;
         const std::string path = folder.file("Alarms.alm");
-        writeBytes(path, "old\r\n");
+        writeFile(path, "old\r\n");
         // A file size limit makes the write of the temporary file fail part way.
         const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
         rlimit oldLimit {};
@@ -393,7 +347,7 @@ namespace {
         ::setrlimit(RLIMIT_FSIZE, &oldLimit);
         std::signal(SIGXFSZ, oldHandler);
         EXPECT_EQ(error, "cannot save " + path + ": File too large");
-        EXPECT_EQ(readBytes(path), "old\r\n");
+        EXPECT_EQ(readFile(path), "old\r\n");
         EXPECT_EQ(folder.names(), Lines { "Alarms.alm" });
     }
 
@@ -401,51 +355,51 @@ namespace {
     {
         if (::geteuid() != 0)
             GTEST_SKIP() << "only the superuser can give a file away";
-        TempFolder folder;
+        TempDir folder;
         const std::string path = folder.file("Alarms.alm");
-        writeBytes(path, "old\r\n");
+        writeFile(path, "old\r\n");
         ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
         saveAlarmsFile(path, { "new" });
         struct stat st { };
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
         EXPECT_EQ(st.st_uid, 65534U);
         EXPECT_EQ(st.st_gid, 65534U);
-        EXPECT_EQ(readBytes(path), "new\r\n");
+        EXPECT_EQ(readFile(path), "new\r\n");
     }
 
     TEST(SaveAlarmsFile, ReplacesTheFileBehindALink)
     {
-        TempFolder folder;
+        TempDir folder;
         const std::string real = folder.file("real.alm");
         const std::string link = folder.file("Alarms.alm");
-        writeBytes(real, "old\r\n");
+        writeFile(real, "old\r\n");
         fs::create_symlink(real, link);
         saveAlarmsFile(link, { "new" });
         EXPECT_TRUE(fs::is_symlink(link));
-        EXPECT_EQ(readBytes(real), "new\r\n");
+        EXPECT_EQ(readFile(real), "new\r\n");
         EXPECT_EQ(folder.names(), (Lines { "Alarms.alm", "real.alm" }));
     }
 
     TEST(ReplaceFileAtomically, WritesTheBytesExactly)
     {
-        TempFolder folder;
+        TempDir folder;
         const std::string path = folder.file("Vexo.INI");
         const std::string bytes = "[Settings]\r\nMessage=1\r\n\0\xFF"s;
         replaceFileAtomically(path, bytes);
-        EXPECT_EQ(readBytes(path), bytes);
+        EXPECT_EQ(readFile(path), bytes);
         replaceFileAtomically(path, "");
-        EXPECT_EQ(readBytes(path), "");
+        EXPECT_EQ(readFile(path), "");
         EXPECT_EQ(folder.names(), Lines { "Vexo.INI" });
     }
 
     TEST(ReplaceFileAtomically, WorksInTheCurrentFolder)
     {
-        TempFolder folder;
+        TempDir folder;
         const fs::path before = fs::current_path();
         fs::current_path(folder.path());
         replaceFileAtomically("Alarms.alm", "a\r\n");
         fs::current_path(before);
-        EXPECT_EQ(readBytes(folder.file("Alarms.alm")), "a\r\n");
+        EXPECT_EQ(readFile(folder.file("Alarms.alm")), "a\r\n");
         EXPECT_EQ(folder.names(), Lines { "Alarms.alm" });
     }
 

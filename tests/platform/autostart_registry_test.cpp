@@ -1,6 +1,6 @@
 #include "platform/autostart_registry.h"
 
-#include "temp_dir.h"
+#include "tests/temp_dir.h"
 
 #include <gtest/gtest.h>
 

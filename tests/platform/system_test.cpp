@@ -1,7 +1,7 @@
 #include "platform/exe_path.h"
 #include "platform/system_clock.h"
 
-#include "temp_dir.h"
+#include "tests/temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "settings/profile_file.h"
+#include "tests/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -18,44 +19,9 @@ namespace {
 
     namespace fs = std::filesystem;
 
-    // A fresh folder per test, removed afterwards even when a test made it read-only.
-    class TempDir {
-    public:
-        TempDir()
-        {
-            std::string pattern = (fs::temp_directory_path() / "vexo-settings-XXXXXX").string();
-            if (!::mkdtemp(pattern.data()))
-                throw std::runtime_error("mkdtemp failed");
-            m_path = pattern;
-        }
-        ~TempDir()
-        {
-            std::error_code ignored;
-            fs::permissions(m_path, fs::perms::owner_all, ignored);
-            for (const auto& entry : fs::directory_iterator(m_path, ignored))
-                fs::permissions(entry.path(), fs::perms::owner_all, ignored);
-            fs::remove_all(m_path, ignored);
-        }
-        std::string file(const std::string& name) const { return (m_path / name).string(); }
-        const fs::path& path() const { return m_path; }
-
-    private:
-        fs::path m_path;
-    };
-
-    void writeBytes(const std::string& path, const std::string& bytes)
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << bytes;
-        if (!out)
-            throw std::runtime_error("cannot write " + path);
-    }
-
-    std::string readBytes(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    using test::readFile;
+    using test::TempDir;
+    using test::writeFile;
 
     // --- Reads -----------------------------------------------------------------------------------
 
@@ -80,7 +46,7 @@ namespace {
         TempDir dir;
         const std::string path = dir.file("vexo.INI");
         if (c.file)
-            writeBytes(path, *c.file);
+            writeFile(path, *c.file);
         EXPECT_EQ(ProfileFile(path).readString(c.section, c.key, "fallback"), c.want);
     }
 
@@ -161,7 +127,7 @@ namespace {
         const NumberCase& c = GetParam();
         TempDir dir;
         const std::string path = dir.file("vexo.INI");
-        writeBytes(path,
+        writeFile(path,
             std::string("[Settings]\r\n")
                 + (c.value ? std::string("Key=") + c.value + "\r\n" : ""));
         ProfileFile file(path);
@@ -199,7 +165,7 @@ namespace {
         file.writeInteger("Settings", "BeepTone", 700);
         file.writeString("Settings", "LastMessage", "");
 
-        EXPECT_EQ(readBytes(path),
+        EXPECT_EQ(readFile(path),
             "[Settings]\r\nMessage=1\r\nFormTop=10\r\nFormLeft=-20\r\nBeepTone=700\r\nLastMessage="
             "\r\n");
     }
@@ -210,7 +176,7 @@ namespace {
         file.writeInteger("S", "Min", INT32_MIN);
         file.writeInteger("S", "Max", INT32_MAX);
         file.writeBool("S", "No", false);
-        EXPECT_EQ(readBytes(path), "[S]\r\nMin=-2147483648\r\nMax=2147483647\r\nNo=0\r\n");
+        EXPECT_EQ(readFile(path), "[S]\r\nMin=-2147483648\r\nMax=2147483647\r\nNo=0\r\n");
     }
 
     struct WriteCase {
@@ -234,9 +200,9 @@ namespace {
         const WriteCase& c = GetParam();
         TempDir dir;
         const std::string path = dir.file("vexo.INI");
-        writeBytes(path, c.before);
+        writeFile(path, c.before);
         ProfileFile(path).writeString(c.section, c.key, c.value);
-        EXPECT_EQ(readBytes(path), c.after);
+        EXPECT_EQ(readFile(path), c.after);
     }
 
     // Comments, LF-only lines, blank lines and other sections stay byte for byte.
@@ -282,11 +248,11 @@ namespace {
 
     TEST_F(ProfileWrite, SectionAndKeyNamesMatchInAnyCase)
     {
-        writeBytes(path, "[SETTINGS]\r\nbeeptone=5\r\n");
+        writeFile(path, "[SETTINGS]\r\nbeeptone=5\r\n");
         ProfileFile file(path);
         EXPECT_EQ(file.readInteger("Settings", "BeepTone", 700), 5);
         file.writeInteger("Settings", "BeepTone", 1200);
-        EXPECT_EQ(readBytes(path), "[SETTINGS]\r\nbeeptone=1200\r\n");
+        EXPECT_EQ(readFile(path), "[SETTINGS]\r\nbeeptone=1200\r\n");
     }
 
     // --- Write failures --------------------------------------------------------------------------
@@ -318,11 +284,11 @@ namespace {
     TEST_F(ProfileWrite, AReadOnlyFileFailsAndKeepsItsBytes)
     {
         const std::string before = "[Settings]\r\nBeepTone=800\r\n";
-        writeBytes(path, before);
+        writeFile(path, before);
         fs::permissions(
             path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         expectUnableToWrite(path, "700");
-        EXPECT_EQ(readBytes(path), before);
+        EXPECT_EQ(readFile(path), before);
     }
 
     TEST_F(ProfileWrite, AReadOnlyFolderFailsAndCreatesNothing)
@@ -336,11 +302,11 @@ namespace {
     TEST_F(ProfileWrite, AReadOnlyFolderKeepsAnExistingFile)
     {
         const std::string before = "[Settings]\r\nBeepTone=800\r\n";
-        writeBytes(path, before);
+        writeFile(path, before);
         fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
         expectUnableToWrite(path, "700");
         fs::permissions(dir.path(), fs::perms::owner_all);
-        EXPECT_EQ(readBytes(path), before);
+        EXPECT_EQ(readFile(path), before);
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
     }
 
@@ -405,20 +371,20 @@ namespace {
     TEST_F(ProfileWrite, CollectedWritesReachTheFileTogether)
     {
         const std::string before = "; kept\r\n[Settings]\r\nBeepTone=800\r\n";
-        writeBytes(path, before);
+        writeFile(path, before);
         ProfileFile file(path, ProfileFile::Writes::OnFlush);
         file.writeInteger("Settings", "BeepTone", 700);
         file.writeString("Settings", "LastMessage", "hi");
-        EXPECT_EQ(readBytes(path), before);
+        EXPECT_EQ(readFile(path), before);
         EXPECT_EQ(file.readString("settings", "beeptone", ""), "700");
         file.flush();
-        EXPECT_EQ(readBytes(path), "; kept\r\n[Settings]\r\nBeepTone=700\r\nLastMessage=hi\r\n");
+        EXPECT_EQ(readFile(path), "; kept\r\n[Settings]\r\nBeepTone=700\r\nLastMessage=hi\r\n");
     }
 
     TEST_F(ProfileWrite, ARefusedFlushKeepsTheOldFileAndSaysWhy)
     {
         const std::string before = "[Settings]\r\nBeepTone=800\r\n";
-        writeBytes(path, before);
+        writeFile(path, before);
         fs::permissions(
             path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         ProfileFile file(path, ProfileFile::Writes::OnFlush);
@@ -430,7 +396,7 @@ namespace {
             EXPECT_STREQ(e.what(), ("Unable to write to " + path).c_str());
             EXPECT_NE(e.reason().find("Permission denied"), std::string::npos) << e.reason();
         }
-        EXPECT_EQ(readBytes(path), before);
+        EXPECT_EQ(readFile(path), before);
     }
 
 } // namespace
