@@ -16,7 +16,6 @@
 #include "engine/banner.h"
 #include "engine/tick.h"
 #include "settings/profile_file.h"
-#include "settings/settings_path.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -84,6 +83,7 @@ template <typename Handler> void TForm1::handle(Handler&& handler)
 TForm1::TForm1(FormServices services)
     : m_services(std::move(services))
     , m_boxes(*m_services.boxes)
+    , m_files(m_services.executablePath, m_services.userFilesFolder)
 {
     m_timeSettings = m_services.timeSettings ? m_services.timeSettings() : vexo::TimeSettings {};
     buildControls();
@@ -213,16 +213,6 @@ void TForm1::updateTimeFormat()
     NewTime->setDisplayFormat(timeEditFormat(m_timeSettings));
 }
 
-std::string TForm1::alarmsPath() const
-{
-    return vexo::alarmsFilePath(m_services.executablePath);
-}
-
-std::string TForm1::settingsPath() const
-{
-    return vexo::settingsPathFor(m_services.executablePath);
-}
-
 QSize TForm1::contentSize() const
 {
     const QRect children = childrenRect();
@@ -323,7 +313,7 @@ void TForm1::FormCreate()
     AlarmView->setColumnWidth(2, 150);
     Button2->setText(QStringLiteral("|\n\\/"));
     try {
-        AlarmView->setLines(vexo::loadAlarmsFile(alarmsPath()));
+        AlarmView->setLines(vexo::loadAlarmsFile(m_files.alarmsForLoad()));
     } catch (...) {
         // Most often there is no alarms file yet; the list stays empty.
         m_boxes.message("ERROR while load alarms");
@@ -338,7 +328,7 @@ void TForm1::FormClose()
     AlarmOn = false;
     try {
         AlarmView->purge();
-        vexo::saveAlarmsFile(alarmsPath(), AlarmView->list().lines());
+        vexo::saveAlarmsFile(m_files.alarmsForSave(), AlarmView->list().lines());
         SaveSettings();
     } catch (const vexo::EIniFileException& e) {
         // Silent in the window, but the user of a terminal learns what was not saved, and why.
@@ -352,7 +342,7 @@ void TForm1::FormClose()
 
 void TForm1::LoadSettings()
 {
-    const vexo::ProfileFile ini(settingsPath());
+    const vexo::ProfileFile ini(m_files.settingsForLoad());
     CheckBox1->setChecked(ini.readBool(kSection, "Message", true));
     move(x(), ini.readInteger(kSection, "FormTop", 10));
     move(ini.readInteger(kSection, "FormLeft", 10), y());
@@ -364,7 +354,7 @@ void TForm1::SaveSettings()
 {
     // The five keys reach the disk together, as the profile object flushes them when it is
     // released: a crash in the middle leaves the old file, never a mix of old and new keys.
-    vexo::ProfileFile ini(settingsPath(), vexo::ProfileFile::Writes::OnFlush);
+    vexo::ProfileFile ini(m_files.settingsForSave(), vexo::ProfileFile::Writes::OnFlush);
     ini.writeBool(kSection, "Message", CheckBox1->isChecked());
     ini.writeInteger(kSection, "FormTop", y());
     ini.writeInteger(kSection, "FormLeft", x());

@@ -4,6 +4,7 @@
 #include "engine/ringing.h"
 #include "engine/time_text.h"
 #include "platform/tone.h"
+#include "settings/file_places.h"
 #include "settings/run_entry.h"
 
 #include <QWidget>
@@ -38,6 +39,9 @@ struct FormServices {
     std::unique_ptr<TrayIcon> tray;
     vexo::RunRegistryFactory registry;
     std::string executablePath;
+    // Where this user's files live when the executable's folder is not writable for them; empty
+    // keeps both files beside the executable.
+    std::string userFilesFolder;
     // Reads the regional time settings; asked at start and after a locale change.
     std::function<vexo::TimeSettings()> timeSettings;
 };
@@ -102,9 +106,8 @@ public:
     void SaveSettings();
     void ProbeRunEntry();
 
-    // The files beside the executable.
-    std::string alarmsPath() const;
-    std::string settingsPath() const;
+    // Where the alarms file and the settings file are read and written.
+    const vexo::FilePlaces& files() const { return m_files; }
     // The client size that the visible children take up.
     QSize contentSize() const;
     bool ringing() const { return m_ringing.active(); }
@@ -127,6 +130,7 @@ private:
 
     FormServices m_services;
     MessageBoxes& m_boxes;
+    vexo::FilePlaces m_files;
     std::unique_ptr<TrayIcon> m_tray;
     vexo::TimeSettings m_timeSettings;
     vexo::RingingLoop m_ringing;

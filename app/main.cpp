@@ -8,6 +8,7 @@
 #include "platform/exe_path.h"
 #include "platform/regional.h"
 #include "platform/system_clock.h"
+#include "platform/user_files.h"
 
 #include <QSessionManager>
 
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
         services.tray = makeSystemTrayIcon();
         services.registry = [] { return std::make_unique<vexo::AutostartRegistry>(); };
         services.executablePath = vexo::executablePath();
+        services.userFilesFolder = vexo::perUserFolderFor(services.executablePath);
         services.timeSettings = [] { return vexo::readTimeSettings(); };
 
         // A signal or the end of the session closes the window the way a user would, so the

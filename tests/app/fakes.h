@@ -119,6 +119,8 @@ struct FormRig {
     FakeTray* tray = nullptr;
     std::unique_ptr<TForm1> form;
     vexo::TimeSettings settings = clock24();
+    // Where the files go when the executable's folder counts as not writable; empty: beside it.
+    std::string userFolder;
 
     ~FormRig() { form.reset(); }
 
@@ -139,6 +141,7 @@ struct FormRig {
         services.tray = std::move(fakeTray);
         services.registry = runKey.factory();
         services.executablePath = exe();
+        services.userFilesFolder = userFolder;
         services.timeSettings = [this] { return settings; };
         form = std::make_unique<TForm1>(std::move(services));
         return *form;

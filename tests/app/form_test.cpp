@@ -292,6 +292,38 @@ private slots:
         QCOMPARE(again.BeepTone->GetValue(), 2000);
     }
 
+    void perUserFilesAreReadFirstAndWrittenOnlyThere()
+    {
+        FormRig rig;
+        const std::string shippedAlarms = "7:30:00=Shipped\r\n";
+        const std::string shippedIni = "[Settings]\r\nBeepTone=900\r\n";
+        rig.alarms(shippedAlarms);
+        rig.ini(shippedIni);
+        rig.userFolder = rig.path("home/.local/share/vexo-alarm").toStdString();
+        const QString own = rig.path("home/.local/share/vexo-alarm/");
+        {
+            TForm1& form = rig.start();
+            QVERIFY(rig.boxes.messages.empty());
+            QCOMPARE(form.AlarmView->list().lines(), Lines { "7:30:00=Shipped" });
+            QCOMPARE(form.BeepTone->GetValue(), 900);
+            form.AlarmView->addAlarm("8:00:00", "Mine");
+            form.FormClose();
+        }
+        QCOMPARE(readBytes(own + "Alarms.alm"), std::string("7:30:00=Shipped\r\n8:00:00=Mine\r\n"));
+        QCOMPARE(readBytes(own + "vexo-alarm.INI"),
+            std::string("[Settings]\r\nBeepTone=900\r\nMessage=1\r\nFormTop=10\r\n"
+                        "FormLeft=10\r\nLastMessage=\r\n"));
+        QCOMPARE(readBytes(rig.path("Alarms.alm")), shippedAlarms);
+        QCOMPARE(readBytes(rig.path("vexo-alarm.INI")), shippedIni);
+
+        // The next start reads the user's own files, not the administrator's.
+        rig.form.reset();
+        writeBytes(own + "vexo-alarm.INI", "[Settings]\r\nBeepTone=1500\r\n");
+        TForm1& again = rig.start();
+        QCOMPARE(again.AlarmView->list().lines(), (Lines { "7:30:00=Shipped", "8:00:00=Mine" }));
+        QCOMPARE(again.BeepTone->GetValue(), 1500);
+    }
+
     void defaultButtonResetsTheBeepTone()
     {
         FormRig rig;

@@ -1,0 +1,171 @@
+#include "settings/file_places.h"
+
+#include "engine/alarms_file.h"
+#include "settings/profile_file.h"
+#include "tests/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <sys/stat.h>
+
+namespace vexo {
+namespace {
+
+    namespace fs = std::filesystem;
+    using test::readFile;
+    using test::TempDir;
+    using test::writeFile;
+
+    struct FolderCase {
+        const char* xdgDataHome;
+        const char* home;
+        const char* accountHome;
+        const char* want;
+    };
+
+    void PrintTo(const FolderCase& c, std::ostream* os)
+    {
+        *os << "XDG_DATA_HOME=\"" << c.xdgDataHome << "\" HOME=\"" << c.home << "\" account=\""
+            << c.accountHome << "\"";
+    }
+
+    class UserFilesFolder : public testing::TestWithParam<FolderCase> { };
+
+    TEST_P(UserFilesFolder, FollowsTheXdgRules)
+    {
+        const FolderCase& c = GetParam();
+        EXPECT_EQ(userFilesFolder(c.xdgDataHome, c.home, c.accountHome), c.want);
+    }
+
+    // A relative XDG value is invalid and passed over, as the base directory rules say.
+    INSTANTIATE_TEST_SUITE_P(Cases, UserFilesFolder,
+        testing::Values(FolderCase { "/data", "/home/u", "/acct", "/data/vexo-alarm" },
+            FolderCase { "", "/home/u", "/acct", "/home/u/.local/share/vexo-alarm" },
+            FolderCase { "data", "/home/u", "/acct", "/home/u/.local/share/vexo-alarm" },
+            FolderCase { "", "", "/acct", "/acct/.local/share/vexo-alarm" },
+            FolderCase { "", "home", "/acct", "/acct/.local/share/vexo-alarm" },
+            FolderCase { "/data//", "", "", "/data/vexo-alarm" },
+            FolderCase { "", "/", "", "/.local/share/vexo-alarm" },
+            FolderCase { "/", "", "", "/vexo-alarm" }, FolderCase { "", "", "", "" }));
+
+    mode_t modeOf(const std::string& path)
+    {
+        struct stat st { };
+        return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+    }
+
+    TEST(FilePlaces, WritableCopyKeepsBothFilesBesideItself)
+    {
+        TempDir dir;
+        const FilePlaces places(dir / "bin/vexo-alarm");
+        EXPECT_FALSE(places.perUser());
+        EXPECT_EQ(places.alarmsForLoad(), dir / "bin/Alarms.alm");
+        EXPECT_EQ(places.alarmsForSave(), dir / "bin/Alarms.alm");
+        EXPECT_EQ(places.settingsForLoad(), dir / "bin/vexo-alarm.INI");
+        EXPECT_EQ(places.settingsForSave(), dir / "bin/vexo-alarm.INI");
+    }
+
+    TEST(FilePlaces, ReadsTheUsersFileFirstThenTheOneBesideTheExecutable)
+    {
+        TempDir dir;
+        fs::create_directories(dir / "bin");
+        fs::create_directories(dir / "user");
+        const FilePlaces places(dir / "bin/my.alarm", dir / "user/");
+        EXPECT_TRUE(places.perUser());
+        // Nothing of the user's yet: the administrator's starting files, if any.
+        EXPECT_EQ(places.alarmsForLoad(), dir / "bin/Alarms.alm");
+        EXPECT_EQ(places.settingsForLoad(), dir / "bin/my.INI");
+        writeFile(dir / "user/Alarms.alm", "");
+        writeFile(dir / "user/my.INI", "");
+        EXPECT_EQ(places.alarmsForLoad(), dir / "user/Alarms.alm");
+        EXPECT_EQ(places.settingsForLoad(), dir / "user/my.INI");
+    }
+
+    TEST(FilePlaces, UsersFileThatCannotBeReadIsStillTheOneLoaded)
+    {
+        // Falling back to the administrator's copy would hide the user's own alarms, and the
+        // next save would replace them with the starting list.
+        TempDir dir;
+        fs::create_directories(dir / "user");
+        fs::create_symlink(dir / "nowhere", dir / "user/Alarms.alm");
+        const FilePlaces places(dir / "bin/vexo-alarm", dir / "user");
+        EXPECT_EQ(places.alarmsForLoad(), dir / "user/Alarms.alm");
+    }
+
+    TEST(FilePlaces, SaveMakesThePrivateFolderWithItsParents)
+    {
+        TempDir dir;
+        const mode_t oldMask = ::umask(022);
+        const FilePlaces places(dir / "bin/vexo-alarm", dir / "home/.local/share/vexo-alarm");
+        const std::string alarms = places.alarmsForSave();
+        ::umask(oldMask);
+        EXPECT_EQ(alarms, dir / "home/.local/share/vexo-alarm/Alarms.alm");
+        EXPECT_EQ(places.settingsForSave(), dir / "home/.local/share/vexo-alarm/vexo-alarm.INI");
+        for (const char* folder :
+            { "home", "home/.local", "home/.local/share", "home/.local/share/vexo-alarm" })
+            EXPECT_EQ(modeOf(dir / folder), 0700u) << folder;
+        // Making the folder writes no file: a save that fails later leaves nothing behind.
+        EXPECT_TRUE(fs::is_empty(dir / "home/.local/share/vexo-alarm"));
+    }
+
+    TEST(FilePlaces, ExistingFolderKeepsItsMode)
+    {
+        TempDir dir;
+        fs::create_directories(dir / "user");
+        ::chmod((dir / "user").c_str(), 0750);
+        const FilePlaces places(dir / "bin/vexo-alarm", dir / "user");
+        places.alarmsForSave();
+        EXPECT_EQ(modeOf(dir / "user"), 0750u);
+    }
+
+    TEST(FilePlaces, FirstSettingsSaveStartsFromTheAdministratorsFile)
+    {
+        TempDir dir;
+        fs::create_directories(dir / "bin");
+        const std::string shipped
+            = "; for everyone\r\n[Settings]\r\nBeepTone=1200\r\n[Site]\r\nRoom=4\r\n";
+        writeFile(dir / "bin/vexo-alarm.INI", shipped);
+        const FilePlaces places(dir / "bin/vexo-alarm", dir / "user");
+
+        ProfileFile ini(places.settingsForSave(), ProfileFile::Writes::OnFlush);
+        ini.writeInteger("Settings", "BeepTone", 900);
+        ini.flush();
+        EXPECT_EQ(readFile(dir / "user/vexo-alarm.INI"),
+            "; for everyone\r\n[Settings]\r\nBeepTone=900\r\n[Site]\r\nRoom=4\r\n");
+        EXPECT_EQ(readFile(dir / "bin/vexo-alarm.INI"), shipped);
+
+        // Later saves change the user's file only; the administrator's is not copied again.
+        ProfileFile again(places.settingsForSave(), ProfileFile::Writes::OnFlush);
+        again.writeInteger("Settings", "BeepTone", 800);
+        again.flush();
+        EXPECT_EQ(readFile(dir / "user/vexo-alarm.INI"),
+            "; for everyone\r\n[Settings]\r\nBeepTone=800\r\n[Site]\r\nRoom=4\r\n");
+    }
+
+    TEST(FilePlaces, FolderThatCannotBeMadeFailsTheSaveNamingTheFile)
+    {
+        TempDir dir;
+        writeFile(dir / "home", "a file where the home folder should be");
+        const FilePlaces places(dir / "bin/vexo-alarm", dir / "home/vexo-alarm");
+        try {
+            places.alarmsForSave();
+            ADD_FAILURE() << "no FileError";
+        } catch (const FileError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                "cannot save " + (dir / "home/vexo-alarm/Alarms.alm") + ": Not a directory");
+        }
+        try {
+            places.settingsForSave();
+            ADD_FAILURE() << "no EIniFileException";
+        } catch (const EIniFileException& e) {
+            EXPECT_EQ(std::string(e.what()),
+                "Unable to write to " + (dir / "home/vexo-alarm/vexo-alarm.INI"));
+        }
+    }
+
+} // namespace
+} // namespace vexo
