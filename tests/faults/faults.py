@@ -32,9 +32,6 @@ def start_program(r, name, leaks=True):
     env["QT_QPA_PLATFORM"] = "xcb"
     # As the rig starts it: a leak or a memory error changes the exit code.
     env["ASAN_OPTIONS"] = f"detect_leaks={1 if leaks else 0}"
-    suppressions = getattr(rig, "LSAN_SUPPRESSIONS", None)
-    if leaks and suppressions and os.path.exists(suppressions):
-        env["LSAN_OPTIONS"] = f"suppressions={suppressions}:print_suppressions=0"
     return r._spawn(name, [r.exe], env=env, cwd=r.root)
 
 
