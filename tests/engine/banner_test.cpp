@@ -46,49 +46,37 @@ namespace {
     struct TickCase {
         int tick;
         std::int32_t pos;
-        int first; // 0: the resting tick
-        int length;
+        const char* caption; // nullptr: the resting tick
     };
 
     class WorkedExample : public testing::TestWithParam<TickCase> { };
 
-    // "Meeting" fires: L = 50. Each row gives the window by its first byte and length.
+    // "Meeting" fires: L = 50.
     TEST_P(WorkedExample, ShowsTheWindow)
     {
         const TickCase& c = GetParam();
-        const std::string text = composeLastMessage("Meeting");
-        ASSERT_EQ(text.size(), 50U);
-        const BannerStep step = bannerTick(text, c.pos);
-        if (c.first == 0) {
+        const BannerStep step = bannerTick(composeLastMessage("Meeting"), c.pos);
+        if (c.caption) {
+            EXPECT_EQ(step.caption, c.caption);
+            EXPECT_EQ(step.nextPos, c.pos + 1);
+        } else {
             EXPECT_EQ(step.caption, std::nullopt);
             EXPECT_EQ(step.nextPos, 0);
-        } else {
-            EXPECT_EQ(step.caption, text.substr(c.first - 1, c.length));
-            EXPECT_EQ(step.nextPos, c.pos + 1);
         }
     }
 
     INSTANTIATE_TEST_SUITE_P(Meeting, WorkedExample,
-        testing::Values(TickCase { 1, 0, 1, 20 }, TickCase { 2, 1, 1, 21 },
-            TickCase { 3, 2, 2, 22 }, TickCase { 4, 3, 3, 23 }, TickCase { 16, 15, 15, 35 },
-            TickCase { 17, 16, 16, 35 }, TickCase { 18, 17, 17, 34 }, TickCase { 44, 43, 43, 8 },
-            TickCase { 45, 44, 0, 0 }, TickCase { 46, 0, 1, 20 }),
+        testing::Values(TickCase { 1, 0, "Vexo alarm      Last" },
+            TickCase { 2, 1, "Vexo alarm      Last " }, TickCase { 3, 2, "exo alarm      Last me" },
+            TickCase { 4, 3, "xo alarm      Last mess" },
+            TickCase { 16, 15, "  Last message of alarm was: Meetin" },
+            TickCase { 17, 16, " Last message of alarm was: Meeting" },
+            TickCase { 18, 17, "Last message of alarm was: Meeting" },
+            TickCase { 44, 43, " Meeting" }, TickCase { 45, 44, nullptr },
+            TickCase { 46, 0, "Vexo alarm      Last" }),
         [](const testing::TestParamInfo<TickCase>& info) {
             return "Tick" + std::to_string(info.param.tick);
         });
-
-    TEST(WorkedExampleText, WindowsReadAsDescribed)
-    {
-        const std::string text = composeLastMessage("Meeting");
-        EXPECT_EQ(bannerTick(text, 0).caption, "Vexo alarm      Last");
-        EXPECT_EQ(bannerTick(text, 1).caption, "Vexo alarm      Last ");
-        EXPECT_EQ(bannerTick(text, 2).caption, "exo alarm      Last me");
-        EXPECT_EQ(bannerTick(text, 3).caption, "xo alarm      Last mess");
-        EXPECT_EQ(bannerTick(text, 15).caption, "  Last message of alarm was: Meetin");
-        EXPECT_EQ(bannerTick(text, 16).caption, " Last message of alarm was: Meeting");
-        EXPECT_EQ(bannerTick(text, 17).caption, "Last message of alarm was: Meeting");
-        EXPECT_EQ(bannerTick(text, 43).caption, " Meeting");
-    }
 
     // Ticks in sequence from BannerPos 0, as the timer drives them.
     struct BannerRun {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -11,6 +12,10 @@
 
 namespace vexo {
 namespace {
+
+    // More passes than any test needs: a loop that does not end when the flag falls fails here in
+    // a second instead of hanging the suite.
+    constexpr std::size_t kPassLimit = 200'000;
 
     // The window around the loop: the module state it reads, the tones it asked for, and a script
     // of what the event handling does on each pass.
@@ -43,11 +48,14 @@ namespace {
                     [this](std::uint32_t hz, std::uint32_t ms) {
                         calls.push_back("play");
                         tones.emplace_back(hz, ms);
+                        if (tones.size() > kPassLimit)
+                            throw std::runtime_error("the ringing loop does not end");
                     },
                 .processEvents =
                     [this] {
                         calls.push_back("processEvents");
-                        ++pass;
+                        if (static_cast<std::size_t>(++pass) > kPassLimit)
+                            throw std::runtime_error("the ringing loop does not end");
                         if (onEvents)
                             onEvents(pass);
                     },

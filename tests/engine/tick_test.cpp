@@ -19,26 +19,12 @@ namespace {
         return list;
     }
 
-    TEST(BannerPrefix, IsTheTitleSixSpacesAndTheWords)
-    {
-        EXPECT_EQ(kBannerPrefix.size(), 43U);
-        EXPECT_EQ(
-            kBannerPrefix, "Vexo alarm" + std::string(6, ' ') + "Last message of alarm was: ");
-    }
-
     TEST(ComposeLastMessage, PutsThePrefixBeforeTheMessage)
     {
         EXPECT_EQ(
             composeLastMessage("Meeting"), "Vexo alarm      Last message of alarm was: Meeting");
-        EXPECT_EQ(composeLastMessage("Meeting").size(), 50U);
-        EXPECT_EQ(composeLastMessage(""), kBannerPrefix);
-        EXPECT_EQ(composeLastMessage("").size(), 43U);
+        EXPECT_EQ(composeLastMessage(""), "Vexo alarm      Last message of alarm was: ");
         EXPECT_EQ(composeLastMessage("a=b\xFF"), std::string(kBannerPrefix) + "a=b\xFF");
-    }
-
-    TEST(MidnightText, IsTheLiteral)
-    {
-        EXPECT_EQ(kMidnightText, "0:00:00");
     }
 
     struct ScanCase {

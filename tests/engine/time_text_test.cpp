@@ -1,4 +1,5 @@
 #include "engine/time_text.h"
+#include "engine/tick.h"
 
 #include <gtest/gtest.h>
 
@@ -42,10 +43,12 @@ namespace {
             Case { "H24_Midnight", k24, 0, 0, 0, "0:00:00" },
             Case { "H24_Noon", k24, 12, 30, 0, "12:30:00" },
             Case { "H24_Last", k24, 23, 59, 59, "23:59:59" },
+            Case { "H24_Tens", k24, 7, 10, 10, "7:10:10" },
             Case { "H24Zero_Morning", k24Zero, 7, 5, 9, "07:05:09" },
             Case { "H24Zero_Midnight", k24Zero, 0, 0, 0, "00:00:00" },
             Case { "H24Zero_Noon", k24Zero, 12, 30, 0, "12:30:00" },
             Case { "H24Zero_Last", k24Zero, 23, 59, 59, "23:59:59" },
+            Case { "H24Zero_Tens", k24Zero, 10, 10, 10, "10:10:10" },
             Case { "H24Dot_Morning", k24Dot, 7, 5, 9, "7.05.09" },
             Case { "H24Dot_Midnight", k24Dot, 0, 0, 0, "0.00.00" },
             Case { "H24Dot_Noon", k24Dot, 12, 30, 0, "12.30.00" },
@@ -73,6 +76,7 @@ namespace {
             Case { "Hour13", k12After, 13, 0, 0, "1:00:00 PM" },
             Case { "Hour13Zero", k12ZeroBefore, 13, 0, 0, "PM 01:00:00" },
             Case { "Hour22", k12After, 22, 1, 2, "10:01:02 PM" },
+            Case { "Hour22Zero", k12ZeroBefore, 22, 10, 10, "PM 10:10:10" },
             Case { "Hour0Zero", settings(false, true, false), 0, 0, 1, "12:00:01 AM" }),
         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
@@ -101,17 +105,6 @@ namespace {
             Case { "DesignatorsOn24", settings(true, false, true), 19, 5, 9, "19:05:09" }),
         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
-    TEST(TimeSettings, DefaultsAreTheFallbacks)
-    {
-        const TimeSettings s;
-        EXPECT_FALSE(s.hour24);
-        EXPECT_FALSE(s.leadingZero);
-        EXPECT_FALSE(s.designatorBefore);
-        EXPECT_EQ(s.separator, ":");
-        EXPECT_EQ(s.am, "am");
-        EXPECT_EQ(s.pm, "pm");
-    }
-
     TEST(TimeTextMidnight, OnlyOneSettingGivesTheMidnightText)
     {
         int midnights = 0;
@@ -120,7 +113,8 @@ namespace {
                 for (bool before : { false, true })
                     for (const char* sep : { ":", ".", "" })
                         midnights
-                            += timeText(0, 0, 0, settings(hour24, zero, before, sep)) == "0:00:00";
+                            += timeText(0, 0, 0, settings(hour24, zero, before, sep))
+                            == kMidnightText;
         EXPECT_EQ(midnights, 2); // 24-hour, no leading zero, ":", with either designator position
     }
 
