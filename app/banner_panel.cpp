@@ -35,7 +35,9 @@ void BannerPanel::paintEvent(QPaintEvent*)
     const QColor light = pal.color(QPalette::Light);
     const QColor mid = pal.color(QPalette::Midlight);
 
-    QRect r = rect().adjusted(0, 0, -1, -1);
+    // QRect's right() and bottom() are the last pixel column and row: the outermost lines lie on
+    // them, and each bevel steps in by one.
+    QRect r = rect();
     auto bevel = [&](const QColor& topLeft, const QColor& bottomRight) {
         painter.setPen(topLeft);
         painter.drawLine(r.topLeft(), r.topRight());

@@ -7,9 +7,61 @@
 #include "app/spin_edit.h"
 
 #include <QGroupBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <optional>
+
+namespace {
+
+// A caption as the panel paints it: the columns its ink spans inside the caption area.
+struct PaintedCaption {
+    QImage image;
+    QRect area;
+    int inkLeft = -1;
+    int inkRight = -1;
+
+    PaintedCaption(int width, const QString& caption)
+    {
+        BannerPanel panel;
+        panel.resize(width, 25);
+        panel.setCaption(caption);
+        image = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        area = panel.captionArea();
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (hasInk(x)) {
+                inkLeft = inkLeft < 0 ? x : inkLeft;
+                inkRight = x;
+            }
+    }
+    QRgb background() const { return image.pixel(area.topLeft()); }
+    bool hasInk(int x) const
+    {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            if (image.pixel(x, y) != background())
+                return true;
+        return false;
+    }
+    QRgb at(int x, int y) const { return area.contains(x, y) ? image.pixel(x, y) : background(); }
+};
+
+// The shift that lays a narrow painting of a caption exactly over a wide one, if there is one.
+std::optional<int> shiftOnto(const PaintedCaption& narrow, const PaintedCaption& wide)
+{
+    for (int shift = -wide.image.width(); shift <= wide.image.width(); ++shift) {
+        bool same = true;
+        for (int x = narrow.area.left(); same && x <= narrow.area.right(); ++x)
+            for (int y = narrow.area.top(); same && y <= narrow.area.bottom(); ++y)
+                same = narrow.image.pixel(x, y) == wide.at(x + shift, y);
+        if (same)
+            return shift;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 class WidgetsTest : public QObject {
     Q_OBJECT
@@ -97,11 +149,32 @@ private slots:
 
     void bannerCaptionIsCentredAndCutEvenly()
     {
-        BannerPanel panel;
-        panel.resize(281, 25);
-        QCOMPARE(panel.captionArea(), QRect(3, 3, 275, 19));
-        panel.setCaption(QStringLiteral("Vexo alarm"));
-        QCOMPARE(panel.caption(), QStringLiteral("Vexo alarm"));
+        // Inside the border and the two bevels.
+        QCOMPARE(PaintedCaption(281, QString()).area, QRect(3, 3, 275, 19));
+
+        // A caption that fits leaves as much room on its left as on its right (the glyphs' side
+        // bearings differ by a pixel or two).
+        const PaintedCaption fits(281, QStringLiteral("Vexo alarm"));
+        QVERIFY(fits.inkLeft > fits.area.left());
+        QVERIFY(qAbs((fits.inkLeft - fits.area.left()) - (fits.area.right() - fits.inkRight)) <= 2);
+
+        // A caption wider than the area shows its middle: painted in a panel wide enough for all
+        // of it, the part shown in the narrow panel lies as far from its start as from its end.
+        const QString text = QStringLiteral("Vexo alarm      Last message of alarm was: Meeting "
+                                            "with the whole team about the harbour, 9 am");
+        const PaintedCaption whole(900, text);
+        const PaintedCaption cut(281, text);
+        QVERIFY(whole.inkLeft > whole.area.left() && whole.inkRight < whole.area.right());
+        QVERIFY2(whole.inkRight - whole.inkLeft > cut.area.width() + 40, "the caption fits");
+        const std::optional<int> shift = shiftOnto(cut, whole);
+        QVERIFY2(shift, "the narrow panel shows no unbroken part of the caption");
+        const int hiddenLeft = cut.area.left() + *shift - whole.inkLeft;
+        const int hiddenRight = whole.inkRight - (cut.area.right() + *shift);
+        QVERIFY2(hiddenLeft > 0 && hiddenRight > 0, "an end of the caption shows");
+        QVERIFY2(qAbs(hiddenLeft - hiddenRight) <= 2,
+            qPrintable(QStringLiteral("cut %1 px at the left, %2 px at the right")
+                           .arg(hiddenLeft)
+                           .arg(hiddenRight)));
     }
 
     void windowSizeFollowsItsVisibleContent()
@@ -135,11 +208,9 @@ private slots:
         rig.alarms("");
         TForm1& form = rig.start();
         form.show();
-        // While the calendar fits its place, the content is exactly the laid-out 385 x 234.
-        if (form.Panel1->size() == QSize(193, 196))
-            QCOMPARE(form.size(), QSize(385, 234));
-        else
-            QWARN("the calendar needs more room than its place with this font");
+        // The calendar fits its place, so the content is exactly the laid-out 385 x 234.
+        QCOMPARE(form.Panel1->size(), QSize(193, 196));
+        QCOMPARE(form.size(), QSize(385, 234));
     }
 };
 
