@@ -25,7 +25,7 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins li
 HEADLESS_PACKAGES=(xvfb xauth trayer imagemagick x11-utils xdotool fonts-dejavu-core)
 # The test rig: unit tests, the end-to-end suite's display, tray, audio server and tools.
 TEST_PACKAGES=(googletest libgtest-dev python3 xdotool sox pulseaudio pulseaudio-utils
-    desktop-file-utils locales libx11-dev openbox clang libclang-rt-14-dev
+    desktop-file-utils locales libx11-dev openbox clang libclang-rt-14-dev clang-format
     python3-gi hicolor-icon-theme)
 # python3-gi: the install test reads the launcher as GLib does; hicolor-icon-theme: the icon
 # theme's index that its lookup follows.

@@ -1,5 +1,5 @@
-#include "engine/time_text.h"
 #include "engine/tick.h"
+#include "engine/time_text.h"
 
 #include <gtest/gtest.h>
 
@@ -112,8 +112,7 @@ namespace {
             for (bool zero : { false, true })
                 for (bool before : { false, true })
                     for (const char* sep : { ":", ".", "" })
-                        midnights
-                            += timeText(0, 0, 0, settings(hour24, zero, before, sep))
+                        midnights += timeText(0, 0, 0, settings(hour24, zero, before, sep))
                             == kMidnightText;
         EXPECT_EQ(midnights, 2); // 24-hour, no leading zero, ":", with either designator position
     }
