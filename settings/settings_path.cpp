@@ -4,14 +4,14 @@ namespace vexo {
 
 std::string settingsPathFor(std::string_view executablePath)
 {
-    // The extension starts at the last "." of the file name; a "." that a folder delimiter follows
-    // belongs to a folder name. Every byte is a character of its own here: paths are single-byte
-    // or UTF-8 text, where no byte of a multi-byte character can be mistaken for ".", "/", "\" or
-    // ":", so the double-byte code page rule that skips trail bytes has nothing to do.
+    // The extension starts at the last "." of the file name; a "." that a "/" follows belongs to a
+    // folder name. "\" and ":" are ordinary characters of a Linux file name. Every byte is a
+    // character of its own here: paths are single-byte or UTF-8 text, where no byte of a
+    // multi-byte character can be mistaken for "." or "/".
     std::size_t end = executablePath.size();
     for (std::size_t i = executablePath.size(); i > 0; --i) {
         char c = executablePath[i - 1];
-        if (c == '/' || c == '\\' || c == ':')
+        if (c == '/')
             break;
         if (c == '.') {
             end = i - 1;

@@ -6,7 +6,7 @@
 namespace vexo {
 
 // The executable's path with its last extension replaced by ".INI", or ".INI" appended when the
-// file name has none. "/", "\\" and ":" all end a folder name, so that Windows paths work too.
+// file name has none. Only "/" ends a folder name.
 std::string settingsPathFor(std::string_view executablePath);
 
 } // namespace vexo

@@ -25,11 +25,12 @@ namespace {
         EXPECT_EQ(settingsPathFor(GetParam().executable), GetParam().want);
     }
 
-    INSTANTIATE_TEST_SUITE_P(Windows, SettingsPath,
-        testing::Values(Case { R"(C:\Tools\Alarm.exe)", R"(C:\Tools\Alarm.INI)" },
-            Case { R"(C:\Tools\my.alarm.exe)", R"(C:\Tools\my.alarm.INI)" },
-            Case { R"(C:\Tools.new\alarm)", R"(C:\Tools.new\alarm.INI)" },
-            Case { R"(C:.x\alarm)", R"(C:.x\alarm.INI)" }, Case { "C:alarm", "C:alarm.INI" }));
+    // "\" and ":" are characters of a file name here, not folder delimiters.
+    INSTANTIATE_TEST_SUITE_P(NoWindowsDelimiters, SettingsPath,
+        testing::Values(Case { "/opt/a.v1:beta", "/opt/a.INI" },
+            Case { R"(/opt/a.v1\beta)", "/opt/a.INI" },
+            Case { R"(C:\Tools.new\alarm)", R"(C:\Tools.INI)" },
+            Case { "C:alarm", "C:alarm.INI" }));
 
     // A hidden file's name is all extension: the rule leaves only the folder and ".INI".
     INSTANTIATE_TEST_SUITE_P(Linux, SettingsPath,
