@@ -9,6 +9,7 @@
 #include "app/single_line.h"
 #include "app/spin_edit.h"
 #include "app/text_bytes.h"
+#include "app/time_picker.h"
 #include "app/trace.h"
 #include "app/tray_icon.h"
 #include "app/wall_timer.h"
@@ -25,7 +26,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QTimeEdit>
 #include <QTimer>
 
 #include <cstdio>
@@ -149,7 +149,7 @@ void TForm1::buildControls()
 
     GroupBox1 = place(new QGroupBox(QStringLiteral("New alarm"), this), 0, 240, 193, 129);
     GroupBox1->hide();
-    NewTime = place(new QTimeEdit(QTime(15, 53, 8), GroupBox1), 24, 32, 137, 21);
+    NewTime = place(new TimePicker(QTime(15, 53, 8), GroupBox1), 24, 32, 137, 21);
     NewTime->setCalendarPopup(false);
     NewTime->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     updateTimeFormat();
@@ -326,9 +326,22 @@ void TForm1::FormClose()
 {
     m_closed = true;
     AlarmOn = false;
+    AlarmView->purge();
+    saveFiles(AlarmView->list().lines());
+}
+
+void TForm1::saveCheckpoint()
+{
+    // The list on screen keeps its empty entries: the user may be filling one in.
+    vexo::AlarmList saved = AlarmView->list();
+    saved.purge();
+    saveFiles(saved.lines());
+}
+
+void TForm1::saveFiles(const std::vector<std::string>& lines)
+{
     try {
-        AlarmView->purge();
-        vexo::saveAlarmsFile(m_files.alarmsForSave(), AlarmView->list().lines());
+        vexo::saveAlarmsFile(m_files.alarmsForSave(), lines);
         SaveSettings();
     } catch (const vexo::EIniFileException& e) {
         // Silent in the window, but the user of a terminal learns what was not saved, and why.
@@ -336,7 +349,7 @@ void TForm1::FormClose()
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vexo-alarm: %s\n", e.what());
     } catch (...) {
-        std::fprintf(stderr, "vexo-alarm: saving at close failed\n");
+        std::fprintf(stderr, "vexo-alarm: saving failed\n");
     }
 }
 
@@ -352,8 +365,8 @@ void TForm1::LoadSettings()
 
 void TForm1::SaveSettings()
 {
-    // The five keys reach the disk together, as the profile object flushes them when it is
-    // released: a crash in the middle leaves the old file, never a mix of old and new keys.
+    // The five keys reach the disk together in the one flush at the end, which throws as a write
+    // does: a crash in the middle leaves the old file, never a mix of old and new keys.
     vexo::ProfileFile ini(m_files.settingsForSave(), vexo::ProfileFile::Writes::OnFlush);
     ini.writeBool(kSection, "Message", CheckBox1->isChecked());
     ini.writeInteger(kSection, "FormTop", y());

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class AlarmGrid;
 class MessageBoxes;
@@ -24,9 +25,9 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTimeEdit;
 class WallTimer;
 class TCSpinEdit;
+class TimePicker;
 class TrayIcon;
 
 // What the window needs of the machine; the program entry passes the real services, tests pass
@@ -69,7 +70,7 @@ public:
     QLabel* Label2 = nullptr;
     TrayIcon* TrayIcon1 = nullptr;
     QGroupBox* GroupBox1 = nullptr;
-    QTimeEdit* NewTime = nullptr;
+    TimePicker* NewTime = nullptr;
     QLabel* Label3 = nullptr;
     QLineEdit* NewMessage = nullptr;
     QLabel* Label4 = nullptr;
@@ -104,6 +105,9 @@ public:
 
     void LoadSettings();
     void SaveSettings();
+    // A session checkpoint: both files are saved as a close would save them, and the window
+    // stays as it is.
+    void saveCheckpoint();
     void ProbeRunEntry();
 
     // Where the alarms file and the settings file are read and written.
@@ -124,6 +128,7 @@ private:
     template <typename Handler> void handle(Handler&& handler);
     void buildControls();
     void runRingingLoop();
+    void saveFiles(const std::vector<std::string>& lines);
     void applySizingRule();
     void fitPanel1();
     void updateTimeFormat();

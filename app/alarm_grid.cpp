@@ -159,6 +159,8 @@ int AlarmGrid::pageRows() const
 bool AlarmGrid::gridKey(const QKeyEvent& event)
 {
     bool handled = true;
+    // The keypad's keys carry a modifier of their own; its Delete is Delete.
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
     runHandler(m_boxes, [&] {
         switch (event.key()) {
         case Qt::Key_Escape:
@@ -177,13 +179,19 @@ bool AlarmGrid::gridKey(const QKeyEvent& event)
             moveRows(pageRows());
             break;
         case Qt::Key_Delete:
-            if (event.modifiers() == Qt::ControlModifier)
+            if (modifiers == Qt::ControlModifier)
                 ctrlDeletePressed();
             else
                 handled = false;
             break;
-        // No key adds a row, and Enter ends nothing: every keystroke is already in the entry.
         case Qt::Key_Insert:
+            // Insert alone adds no row; with Shift or Ctrl it pastes or copies.
+            handled = modifiers == Qt::NoModifier;
+            break;
+        case Qt::Key_Backtab:
+            focusPreviousControl();
+            break;
+        // Enter ends nothing: every keystroke is already in the entry.
         case Qt::Key_Return:
         case Qt::Key_Enter:
             break;
@@ -192,6 +200,18 @@ bool AlarmGrid::gridKey(const QKeyEvent& event)
         }
     });
     return handled;
+}
+
+void AlarmGrid::focusPreviousControl()
+{
+    // Qt would step back from the cell editor to the grid, which opens the editor again.
+    for (QWidget* w = previousInFocusChain(); w && w != this; w = w->previousInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(window()) && w->isEnabled()
+            && !isAncestorOf(w)) {
+            w->setFocus(Qt::BacktabFocusReason);
+            return;
+        }
+    }
 }
 
 void AlarmGrid::keyPressEvent(QKeyEvent* event)

@@ -57,6 +57,7 @@ private:
     void ctrlDeletePressed();
     void syncFromGrid();
     void openEditor();
+    void focusPreviousControl();
     int pageRows() const;
 
     MessageBoxes& m_boxes;

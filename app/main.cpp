@@ -2,6 +2,7 @@
 #include "app/application.h"
 #include "app/icons.h"
 #include "app/message_boxes.h"
+#include "app/session.h"
 #include "app/tray_icon.h"
 #include "app/unix_signals.h"
 #include "platform/autostart_registry.h"
@@ -9,8 +10,6 @@
 #include "platform/regional.h"
 #include "platform/system_clock.h"
 #include "platform/user_files.h"
-
-#include <QSessionManager>
 
 #include <memory>
 
@@ -56,12 +55,7 @@ int main(int argc, char** argv)
         });
 
         form = std::make_unique<TForm1>(std::move(services));
-        // The session manager asks before the desktop session ends: the answer is yes, and the
-        // files are saved first. Whatever else makes the application quit saves them too.
-        QObject::connect(&app, &QGuiApplication::commitDataRequest, form.get(),
-            [&form](QSessionManager&) { form->close(); });
-        QObject::connect(
-            &app, &QCoreApplication::aboutToQuit, form.get(), [&form] { form->close(); });
+        followSession(app, *form);
         if (closeRequested) {
             form->close();
             return 0;

@@ -3,6 +3,7 @@
 #include "app/text_bytes.h"
 #include "settings/int_text.h"
 
+#include <QFocusEvent>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -55,6 +56,8 @@ QAbstractSpinBox::StepEnabled TCSpinEdit::stepEnabled() const
 
 void TCSpinEdit::focusOutEvent(QFocusEvent* event)
 {
-    SetValue(GetValue());
+    // Another window or a popup taking the keyboard leaves the focus in the field.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        SetValue(GetValue());
     QAbstractSpinBox::focusOutEvent(event);
 }

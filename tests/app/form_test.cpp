@@ -4,13 +4,17 @@
 
 #include "app/alarm_grid.h"
 #include "app/banner_panel.h"
+#include "app/session.h"
 #include "app/spin_edit.h"
+#include "app/time_picker.h"
+#include "app/wall_timer.h"
 #include "engine/tick.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSessionManager>
 #include <QTest>
 #include <QTimeEdit>
 
@@ -393,22 +397,84 @@ private slots:
         QVERIFY(form.CheckBox2->isChecked());
     }
 
-    void tabLeavesTheGridInTabOrder()
+    void tabStopsOncePerControlBothWays()
     {
         FormRig rig;
         rig.alarms("7:30:00=Meeting\r\n");
         TForm1& form = rig.start();
         form.show();
         QApplication::setActiveWindow(&form);
-        QTRY_VERIFY(form.AlarmView->isAncestorOf(QApplication::focusWidget()));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), form.Button2);
+        const std::vector<std::pair<QWidget*, QString>> controls { { form.AlarmView, "AlarmView" },
+            { form.NewTime, "NewTime" }, { form.NewMessage, "NewMessage" },
+            { form.Button1, "Button1" }, { form.Button2, "Button2" },
+            { form.CheckBox2, "CheckBox2" }, { form.BeepTone, "BeepTone" },
+            { form.Button3, "Button3" } };
+        const auto stop = [&] {
+            QWidget* focus = QApplication::focusWidget();
+            for (const auto& [control, name] : controls)
+                if (control == focus || control->isAncestorOf(focus))
+                    return name;
+            return focus ? QString::fromLatin1(focus->metaObject()->className()) : QString();
+        };
+        const auto walk = [&](Qt::Key key, int steps) {
+            QStringList stops;
+            for (int i = 0; i < steps; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), key,
+                    key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+                stops << stop();
+            }
+            return stops;
+        };
+        QTRY_COMPARE(stop(), QStringLiteral("AlarmView"));
+        QCOMPARE(walk(Qt::Key_Tab, 2), (QStringList { "Button2", "AlarmView" }));
+        QCOMPARE(walk(Qt::Key_Backtab, 2), (QStringList { "Button2", "AlarmView" }));
+
         form.Button2Click();
-        form.AlarmView->setFocus();
-        QTRY_VERIFY(form.AlarmView->isAncestorOf(QApplication::focusWidget()));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QVERIFY(form.NewTime->isAncestorOf(QApplication::focusWidget())
-            || QApplication::focusWidget() == form.NewTime);
+        QCOMPARE(walk(Qt::Key_Tab, 8),
+            (QStringList { "NewTime", "NewMessage", "Button1", "Button2", "CheckBox2", "BeepTone",
+                "Button3", "AlarmView" }));
+        QCOMPARE(walk(Qt::Key_Backtab, 8),
+            (QStringList { "Button3", "BeepTone", "CheckBox2", "Button2", "Button1", "NewMessage",
+                "NewTime", "AlarmView" }));
+
+        // Inside the time picker Left and Right move between its sections, at its ends they stay.
+        walk(Qt::Key_Tab, 1);
+        QCOMPARE(form.NewTime->currentSectionIndex(), 0);
+        QTest::keyClick(form.NewTime, Qt::Key_Right);
+        QCOMPARE(form.NewTime->currentSection(), QDateTimeEdit::MinuteSection);
+        QTest::keyClick(form.NewTime, Qt::Key_Right);
+        QTest::keyClick(form.NewTime, Qt::Key_Right);
+        QCOMPARE(form.NewTime->currentSection(), QDateTimeEdit::SecondSection);
+        QTest::keyClick(form.NewTime, Qt::Key_Up);
+        QCOMPARE(form.NewTime->time(), QTime(15, 53, 9));
+        QTest::keyClick(form.NewTime, Qt::Key_Left);
+        QTest::keyClick(form.NewTime, Qt::Key_Left);
+        QTest::keyClick(form.NewTime, Qt::Key_Left);
+        QCOMPARE(form.NewTime->currentSection(), QDateTimeEdit::HourSection);
+        QCOMPARE(walk(Qt::Key_Tab, 1), QStringList { "NewMessage" });
+    }
+
+    void sessionCheckpointSavesBothFilesAndKeepsRunning()
+    {
+        FormRig rig;
+        rig.alarms("");
+        rig.ini("[Settings]\r\nBeepTone=900\r\n");
+        TForm1& form = rig.start();
+        form.show();
+        followSession(*qApp, form);
+        form.AlarmView->setLines({ "7:30:00=Tea", "=", "8:00:00=Walk" });
+        form.BeepTone->SetValue(1200);
+        auto* manager = qApp->findChild<QSessionManager*>();
+        QVERIFY(manager);
+        emit qApp->commitDataRequest(*manager);
+        QCOMPARE(readBytes(rig.path("Alarms.alm")), std::string("7:30:00=Tea\r\n8:00:00=Walk\r\n"));
+        QVERIFY(
+            readBytes(rig.path("vexo-alarm.INI")).find("BeepTone=1200\r\n") != std::string::npos);
+        // The window goes on as it was, the entry being filled in included.
+        QVERIFY(form.isVisible());
+        QVERIFY(form.Timer1->isActive());
+        QCOMPARE(form.AlarmView->list().size(), std::size_t(3));
+        QVERIFY(rig.boxes.errors.empty());
     }
 
     void handlerExceptionShowsTheErrorBox()

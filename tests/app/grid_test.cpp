@@ -6,6 +6,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -71,6 +73,22 @@ private slots:
         QCOMPARE(g.list().line(1), std::string("=abcd"));
     }
 
+    void editKeepsBytesThatAreNoUtf8()
+    {
+        AlarmGrid& g = makeGrid({ "7:30:00=Caf\xE9", "8:00:00=\xFF\xFE tea" });
+        editor()->end(false);
+        type(QStringLiteral("!"));
+        QCOMPARE(g.list().line(0), std::string("7:30:00=Caf\xE9!"));
+        key(Qt::Key_Down);
+        editor()->home(false);
+        QKeyEvent accented(
+            QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("\u00E9"));
+        QApplication::sendEvent(editor(), &accented);
+        QCOMPARE(g.list().line(1), std::string("8:00:00=\xC3\xA9\xFF\xFE tea"));
+        key(Qt::Key_Escape);
+        QCOMPARE(g.list().line(1), std::string("8:00:00=\xFF\xFE tea"));
+    }
+
     void typingIntoTheBlankRowCreatesAnEntry()
     {
         AlarmGrid& g = makeGrid({});
@@ -108,7 +126,8 @@ private slots:
         key(Qt::Key_Down);
         key(Qt::Key_Delete, Qt::ShiftModifier | Qt::ControlModifier);
         QCOMPARE(g.list().size(), std::size_t(2));
-        key(Qt::Key_Delete, Qt::ControlModifier);
+        // The keypad's Delete, as the keyboard sends it.
+        key(Qt::Key_Delete, Qt::ControlModifier | Qt::KeypadModifier);
         QCOMPARE(g.list().lines(), Lines { "1=a" });
         QCOMPARE(g.grid().row(), 1);
         key(Qt::Key_Delete, Qt::ControlModifier);
@@ -116,6 +135,20 @@ private slots:
         QVERIFY(boxes->errors.empty());
         key(Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(boxes->errors, Lines { "List index out of bounds (0)" });
+    }
+
+    void insertWithShiftPastesAndWithCtrlCopies()
+    {
+        AlarmGrid& g = makeGrid({ "1=tea" });
+        editor()->selectAll();
+        key(Qt::Key_Insert, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("tea"));
+        editor()->end(false);
+        key(Qt::Key_Insert, Qt::ShiftModifier);
+        QCOMPARE(g.list().lines(), Lines { "1=teatea" });
+        key(Qt::Key_Insert);
+        QCOMPARE(g.list().lines(), Lines { "1=teatea" });
+        QCOMPARE(editor()->text(), QStringLiteral("teatea"));
     }
 
     void leavingAnEmptyEntryRemovesIt()

@@ -109,6 +109,27 @@ private slots:
         QCOMPARE(spin->lineEdit()->text(), shownAfterLeaving);
     }
 
+    void spinEditKeepsItsTextWhileAnotherWindowIsActive()
+    {
+        QWidget window;
+        auto* spin = new TCSpinEdit(300, 2000, &window);
+        auto* other = new QLineEdit(&window);
+        QWidget otherWindow;
+        window.show();
+        otherWindow.show();
+        QApplication::setActiveWindow(&window);
+        spin->setFocus();
+        QTRY_VERIFY(spin->hasFocus());
+        spin->lineEdit()->setText(QStringLiteral("2500"));
+        QApplication::setActiveWindow(&otherWindow);
+        QTRY_VERIFY(!window.isActiveWindow());
+        QCOMPARE(spin->lineEdit()->text(), QStringLiteral("2500"));
+        QApplication::setActiveWindow(&window);
+        QTRY_VERIFY(spin->hasFocus());
+        other->setFocus();
+        QCOMPARE(spin->lineEdit()->text(), QStringLiteral("2000"));
+    }
+
     void spinEditStepsWithinItsLimits()
     {
         TCSpinEdit spin(300, 2000);

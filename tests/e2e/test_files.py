@@ -68,6 +68,24 @@ class AlarmsFile(unittest.TestCase):
             self.assertEqual(sorted(os.listdir(r.folder)),
                              ["Alarms.alm", "vexo-alarm", "vexo-alarm.INI"])
 
+    def test_edit_keeps_bytes_that_are_no_utf8(self):
+        # A message from a file in another code page: typing at its end changes only that end.
+        key = far_key(5)
+        with Rig("edit-bytes") as r:
+            r.start_display()
+            r.start_tray()
+            r.write_alarms(key + b"=Caf\xe9 \xff\r\n" + key + b"=Th\xc3\xa9\r\n")
+            r.start_app()
+            main = wait_until(r.main_window, 20, "the main window")
+            # The cell editor on the first message has the focus as soon as the window has it.
+            r.xdotool("windowfocus", "--sync", str(main.id))
+            r.xdotool("key", "--window", str(main.id), "End")
+            r.xdotool("type", "--window", str(main.id), "!")
+            r.close_main_window()
+            r.assert_exit_ok()
+            self.assertEqual(r.read(r.alarms_path),
+                             key + b"=Caf\xe9 \xff!\r\n" + key + b"=Th\xc3\xa9\r\n")
+
     def test_first_start_asks_before_the_window_shows(self):
         with Rig("first-start") as r:
             r.start_display()

@@ -1,0 +1,25 @@
+#include "app/time_picker.h"
+
+#include <QKeyEvent>
+
+bool TimePicker::focusNextPrevChild(bool next)
+{
+    // Skips the section walk of QDateTimeEdit.
+    return QWidget::focusNextPrevChild(next);
+}
+
+void TimePicker::keyPressEvent(QKeyEvent* event)
+{
+    const bool left = event->key() == Qt::Key_Left;
+    if ((left || event->key() == Qt::Key_Right)
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        const int section = currentSectionIndex() + (left ? -1 : 1);
+        if (section >= 0 && section < sectionCount()) {
+            setCurrentSectionIndex(section);
+            setSelectedSection(currentSection());
+        }
+        event->accept();
+        return;
+    }
+    QTimeEdit::keyPressEvent(event);
+}
