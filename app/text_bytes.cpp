@@ -6,14 +6,29 @@ namespace {
 
 constexpr char16_t kEscapeBase = 0xDC00;
 
-bool isContinuation(unsigned char byte)
-{
-    return (byte & 0xC0) == 0x80;
-}
+// The well-formed UTF-8 sequences by their first byte: how long they are and the range of their
+// second byte (the others are 0x80..0xBF). These ranges leave out overlong forms, surrogates and
+// code points above U+10FFFF.
+struct Lead {
+    unsigned char first;
+    unsigned char last;
+    std::size_t length;
+    unsigned char low;
+    unsigned char high;
+};
+constexpr Lead kLeads[] = {
+    { 0xC2, 0xDF, 2, 0x80, 0xBF },
+    { 0xE0, 0xE0, 3, 0xA0, 0xBF },
+    { 0xE1, 0xEC, 3, 0x80, 0xBF },
+    { 0xED, 0xED, 3, 0x80, 0x9F },
+    { 0xEE, 0xEF, 3, 0x80, 0xBF },
+    { 0xF0, 0xF0, 4, 0x90, 0xBF },
+    { 0xF1, 0xF3, 4, 0x80, 0xBF },
+    { 0xF4, 0xF4, 4, 0x80, 0x8F },
+};
 
 // The length of the well-formed UTF-8 sequence at the start of bytes, and its code point; a
-// length of 0 when the first byte starts none (overlong forms, surrogates and code points above
-// U+10FFFF are not well formed).
+// length of 0 when the first byte starts none.
 std::size_t decodeOne(std::string_view bytes, char32_t& codePoint)
 {
     const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
@@ -22,55 +37,33 @@ std::size_t decodeOne(std::string_view bytes, char32_t& codePoint)
         codePoint = lead;
         return 1;
     }
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0;
-        else if (lead == 0xED)
-            high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90;
-        else if (lead == 0xF4)
-            high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (bytes.size() < length || at(1) < low || at(1) > high)
-        return 0;
-    for (std::size_t i = 2; i < length; ++i)
-        if (!isContinuation(at(i)))
+    for (const Lead& form : kLeads) {
+        if (lead < form.first || lead > form.last)
+            continue;
+        if (bytes.size() < form.length || at(1) < form.low || at(1) > form.high)
             return 0;
-    char32_t value = lead & (0xFF >> (length + 1));
-    for (std::size_t i = 1; i < length; ++i)
-        value = (value << 6) | (at(i) & 0x3F);
-    codePoint = value;
-    return length;
+        char32_t value = lead & (0xFF >> (form.length + 1));
+        for (std::size_t i = 1; i < form.length; ++i) {
+            if ((at(i) & 0xC0) != 0x80)
+                return 0;
+            value = (value << 6) | (at(i) & 0x3F);
+        }
+        codePoint = value;
+        return form.length;
+    }
+    return 0;
 }
 
 void appendUtf8(std::string& out, char32_t c)
 {
     if (c < 0x80) {
         out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        return;
     }
+    const int length = c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    out += static_cast<char>(((0xFF00 >> length) & 0xFF) | (c >> (6 * (length - 1))));
+    for (int shift = 6 * (length - 2); shift >= 0; shift -= 6)
+        out += static_cast<char>(0x80 | ((c >> shift) & 0x3F));
 }
 
 } // namespace

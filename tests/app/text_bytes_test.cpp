@@ -31,6 +31,14 @@ private slots:
         QTest::newRow("UTF-8") << std::string("Caf\xC3\xA9") << QStringLiteral("Caf\u00E9");
         QTest::newRow("four-byte UTF-8")
             << std::string("\xF0\x9F\x94\x94!") << QString::fromUcs4(U"\U0001F514!");
+        QTest::newRow("three-byte UTF-8")
+            << std::string("\xE2\x82\xAC") << QStringLiteral("\u20AC");
+        QTest::newRow("last before the surrogates")
+            << std::string("\xED\x9F\xBF") << QString(QChar(char16_t(0xD7FF)));
+        QTest::newRow("last code point")
+            << std::string("\xF4\x8F\xBF\xBF") << QString::fromUcs4(U"\U0010FFFF");
+        QTest::newRow("overlong four-byte")
+            << std::string("\xF0\x8F\xBF\xBF") << escaped({ 0xF0, 0x8F, 0xBF, 0xBF });
         QTest::newRow("code page byte")
             << std::string("Caf\xE9") << QStringLiteral("Caf") + escaped({ 0xE9 });
         QTest::newRow("cut sequence")
