@@ -1,11 +1,13 @@
 #include "app/Unit1.h"
 
+#include "app/accessibility.h"
 #include "app/alarm_grid.h"
 #include "app/application.h"
 #include "app/banner_panel.h"
 #include "app/icons.h"
 #include "app/message_boxes.h"
 #include "app/month_calendar.h"
+#include "app/pane_toggle.h"
 #include "app/single_line.h"
 #include "app/spin_edit.h"
 #include "app/text_bytes.h"
@@ -108,6 +110,7 @@ TForm1::~TForm1() = default;
 
 void TForm1::buildControls()
 {
+    installAccessibility();
     setWindowTitle(QStringLiteral("Vexo alarm"));
     setWindowIcon(windowBellIcon());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -160,7 +163,7 @@ void TForm1::buildControls()
     Button1 = place(new QPushButton(QStringLiteral("Add alarm"), GroupBox1), 48, 96, 75, 25);
     connect(Button1, &QPushButton::clicked, this, [this] { handle([this] { Button1Click(); }); });
 
-    Button2 = place(new QPushButton(this), 72, 208, 25, 26);
+    Button2 = place(new PaneToggle(this), 72, 208, 25, 26);
     Button2->setToolTip(QStringLiteral("New alarm"));
     connect(Button2, &QPushButton::clicked, this, [this] { handle([this] { Button2Click(); }); });
 
@@ -189,6 +192,13 @@ void TForm1::buildControls()
     Button3 = place(new QPushButton(QStringLiteral("Default"), GroupBox2), 104, 48, 75, 25);
     connect(Button3, &QPushButton::clicked, this, [this] { handle([this] { Button3Click(); }); });
     Label5 = label(GroupBox2, "Beep tone", 8, 32);
+    // Each label names its field for assistive technology; no caption carries a mnemonic, so no
+    // shortcut comes with it.
+    Label2->setBuddy(AlarmView);
+    AlarmView->setAccessibleName(Label2->text());
+    Label3->setBuddy(NewTime);
+    Label4->setBuddy(NewMessage);
+    Label5->setBuddy(BeepTone);
 
     setTabOrder(AlarmView, NewTime);
     setTabOrder(NewTime, NewMessage);
@@ -250,6 +260,8 @@ void TForm1::Timer1Timer()
     if (auto message = vexo::scanAlarms(AlarmView->list(), m_clockText)) {
         LastAlarmText = std::move(*message);
         LastMessage = vexo::composeLastMessage(LastAlarmText);
+        Panel2->setMessage(toQString(LastMessage));
+        Panel2->announce();
         AlarmOn = true;
     }
     if (AlarmOn) {
@@ -361,6 +373,7 @@ void TForm1::LoadSettings()
     move(ini.readInteger(kSection, "FormLeft", 10), y());
     BeepTone->SetValue(ini.readInteger(kSection, "BeepTone", kDefaultBeepTone));
     LastMessage = ini.readString(kSection, "LastMessage", "");
+    Panel2->setMessage(toQString(LastMessage));
 }
 
 void TForm1::SaveSettings()
@@ -407,6 +420,7 @@ void TForm1::Button2Click()
 {
     GroupBox1->setVisible(GroupBox1->isHidden());
     GroupBox2->setVisible(GroupBox2->isHidden());
+    Button2->setPanesOpen(!GroupBox1->isHidden());
     applySizingRule();
 }
 

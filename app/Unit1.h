@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/pane_toggle.h"
 #include "engine/clock.h"
 #include "engine/ringing.h"
 #include "engine/time_text.h"
@@ -75,7 +76,7 @@ public:
     QLineEdit* NewMessage = nullptr;
     QLabel* Label4 = nullptr;
     QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
+    PaneToggle* Button2 = nullptr;
     BannerPanel* Panel2 = nullptr;
     QGroupBox* GroupBox2 = nullptr;
     QCheckBox* CheckBox1 = nullptr;

@@ -1,5 +1,6 @@
 #include "app/banner_panel.h"
 
+#include <QAccessible>
 #include <QPainter>
 
 namespace {
@@ -19,6 +20,23 @@ void BannerPanel::setCaption(const QString& caption)
         return;
     m_caption = caption;
     update(captionArea());
+}
+
+void BannerPanel::setMessage(const QString& message)
+{
+    if (message == m_message)
+        return;
+    m_message = message;
+    QAccessibleEvent event(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+void BannerPanel::announce()
+{
+    // A notification that shows is what screen readers speak whatever has the focus; the panel
+    // is always on screen, so it tells them it shows afresh.
+    QAccessibleEvent event(this, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&event);
 }
 
 QRect BannerPanel::captionArea() const

@@ -12,6 +12,11 @@ public:
 
     const QString& caption() const { return m_caption; }
     void setCaption(const QString& caption);
+    // The whole message whose windows the caption shows: what assistive technology reads.
+    const QString& message() const { return m_message; }
+    void setMessage(const QString& message);
+    // Tells assistive technology that an alarm has just put its message here.
+    void announce();
     // Where the caption lies: the inside of the border and the two bevels.
     QRect captionArea() const;
 
@@ -20,4 +25,5 @@ protected:
 
 private:
     QString m_caption;
+    QString m_message;
 };

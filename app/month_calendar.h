@@ -6,7 +6,7 @@
 class MonthCalendar final : public QCalendarWidget {
     Q_OBJECT
 public:
-    using QCalendarWidget::QCalendarWidget;
+    explicit MonthCalendar(QWidget* parent = nullptr);
 
 protected:
     void paintCell(QPainter* painter, const QRect& rect, QDate date) const override;

@@ -3,6 +3,7 @@
 #include "app/text_bytes.h"
 #include "settings/int_text.h"
 
+#include <QAccessible>
 #include <QFocusEvent>
 #include <QLineEdit>
 
@@ -17,6 +18,12 @@ TCSpinEdit::TCSpinEdit(std::int32_t minValue, std::int32_t maxValue, QWidget* pa
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
     setAccelerated(false);
     lineEdit()->setText(QString::number(m_min));
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this] {
+        if (!QAccessible::isActive())
+            return;
+        QAccessibleValueChangeEvent event(this, currentValue());
+        QAccessible::updateAccessibility(&event);
+    });
 }
 
 std::int32_t TCSpinEdit::GetValue()
@@ -25,6 +32,11 @@ std::int32_t TCSpinEdit::GetValue()
         return *value;
     lineEdit()->setText(QString::number(m_min));
     return m_min;
+}
+
+std::int32_t TCSpinEdit::currentValue() const
+{
+    return vexo::parseIntText(toBytes(lineEdit()->text())).value_or(m_min);
 }
 
 void TCSpinEdit::SetValue(std::int64_t value)

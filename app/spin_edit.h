@@ -10,6 +10,10 @@
 // is what a reader gets. Qt's own spin box clamps while typing, which is why this exists.
 class TCSpinEdit : public QAbstractSpinBox {
     Q_OBJECT
+    // What assistive technology reads and sets, under the names Qt's accessible spin box asks.
+    Q_PROPERTY(int value READ currentValue WRITE setCurrentValue)
+    Q_PROPERTY(int minimum READ minimum CONSTANT)
+    Q_PROPERTY(int maximum READ maximum CONSTANT)
 public:
     explicit TCSpinEdit(std::int32_t minValue, std::int32_t maxValue, QWidget* parent = nullptr);
 
@@ -20,6 +24,11 @@ public:
     std::int32_t GetValue();
     // Clamps into the limits and shows the value as decimal text.
     void SetValue(std::int64_t value);
+    // The value GetValue would read, without touching the text.
+    std::int32_t currentValue() const;
+    void setCurrentValue(int value) { SetValue(value); }
+    std::int32_t minimum() const { return m_min; }
+    std::int32_t maximum() const { return m_max; }
 
     void stepBy(int steps) override;
     QValidator::State validate(QString& input, int& pos) const override;

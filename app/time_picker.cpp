@@ -2,6 +2,13 @@
 
 #include <QKeyEvent>
 
+#include <algorithm>
+
+void TimePicker::setSecondOfDay(int second)
+{
+    setTime(QTime(0, 0).addSecs(std::clamp(second, firstSecond(), lastSecond())));
+}
+
 bool TimePicker::focusNextPrevChild(bool next)
 {
     // Skips the section walk of QDateTimeEdit.

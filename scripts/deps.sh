@@ -26,6 +26,9 @@ HEADLESS_PACKAGES=(xvfb xauth trayer imagemagick x11-utils xdotool fonts-dejavu-
 # The test rig: unit tests, the end-to-end suite's display, tray, audio server and tools.
 TEST_PACKAGES=(googletest libgtest-dev python3 xdotool sox pulseaudio pulseaudio-utils
     desktop-file-utils locales libx11-dev openbox clang libclang-rt-14-dev clang-format
-    python3-gi hicolor-icon-theme)
+    python3-gi hicolor-icon-theme python3-pyatspi at-spi2-core
+    dbus-daemon libglib2.0-bin)
 # python3-gi: the install test reads the launcher as GLib does; hicolor-icon-theme: the icon
-# theme's index that its lookup follows.
+# theme's index that its lookup follows. python3-pyatspi, at-spi2-core (the accessibility bus),
+# dbus-daemon and libglib2.0-bin (gdbus): the accessibility test reads the window as a screen
+# reader does.

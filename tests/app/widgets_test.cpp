@@ -2,10 +2,13 @@
 // following its visible content.
 #include "fakes.h"
 
+#include "app/alarm_grid.h"
 #include "app/banner_panel.h"
 #include "app/single_line.h"
 #include "app/spin_edit.h"
+#include "app/time_picker.h"
 
+#include <QAccessible>
 #include <QGroupBox>
 #include <QImage>
 #include <QLineEdit>
@@ -196,6 +199,72 @@ private slots:
             qPrintable(QStringLiteral("cut %1 px at the left, %2 px at the right")
                            .arg(hiddenLeft)
                            .arg(hiddenRight)));
+    }
+
+    // What assistive technology reads of the spin fields: the value with its limits, read without
+    // side effects (a read that put "300" into the field would change what the user typed), and
+    // a value it sets goes through the field's own clamping.
+    void spinFieldsReportValueAndLimits()
+    {
+        TCSpinEdit beep(300, 2000);
+        beep.lineEdit()->setText(QStringLiteral("2500"));
+        QAccessibleValueInterface* value
+            = QAccessible::queryAccessibleInterface(&beep)->valueInterface();
+        QVERIFY(value);
+        QCOMPARE(value->currentValue().toInt(), 2500);
+        QCOMPARE(value->minimumValue().toInt(), 300);
+        QCOMPARE(value->maximumValue().toInt(), 2000);
+        beep.lineEdit()->setText(QStringLiteral("abc"));
+        QCOMPARE(value->currentValue().toInt(), 300);
+        QCOMPARE(beep.lineEdit()->text(), QStringLiteral("abc"));
+        value->setCurrentValue(5000);
+        QCOMPARE(beep.lineEdit()->text(), QStringLiteral("2000"));
+
+        TimePicker picker(QTime(15, 53, 8));
+        value = QAccessible::queryAccessibleInterface(&picker)->valueInterface();
+        QCOMPARE(value->currentValue().toInt(), 15 * 3600 + 53 * 60 + 8);
+        QCOMPARE(value->minimumValue().toInt(), 0);
+        QCOMPARE(value->maximumValue().toInt(), 86399);
+        value->setCurrentValue(7 * 3600 + 30 * 60);
+        QCOMPARE(picker.time(), QTime(7, 30, 0));
+        value->setCurrentValue(90000);
+        QCOMPARE(picker.time(), QTime(23, 59, 59));
+    }
+
+    // Names, relations and states that the window gives assistive technology; the captions stay
+    // as they are.
+    void windowExplainsItselfToAssistiveTechnology()
+    {
+        FormRig rig;
+        rig.ini("[Settings]\r\nLastMessage=Vexo alarm      Last message of alarm was: Tea\r\n");
+        TForm1& form = rig.start();
+        auto name = [](QObject* object) {
+            return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Name);
+        };
+        QCOMPARE(name(form.NewTime), QStringLiteral("Time"));
+        QCOMPARE(name(form.NewMessage), QStringLiteral("Message"));
+        QCOMPARE(name(form.BeepTone), QStringLiteral("Beep tone"));
+        QCOMPARE(name(form.AlarmView), QStringLiteral("Alarms"));
+
+        QAccessibleInterface* toggle = QAccessible::queryAccessibleInterface(form.Button2);
+        QCOMPARE(toggle->text(QAccessible::Name), QStringLiteral("New alarm"));
+        QCOMPARE(form.Button2->text(), QStringLiteral("|\n\\/"));
+        QVERIFY(toggle->state().expandable && toggle->state().collapsed);
+        QVERIFY(!toggle->state().expanded);
+        toggle->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(form.GroupBox1->isVisibleTo(&form));
+        QVERIFY(toggle->state().expanded && !toggle->state().collapsed);
+
+        QAccessibleInterface* banner = QAccessible::queryAccessibleInterface(form.Panel2);
+        QCOMPARE(banner->role(), QAccessible::Notification);
+        QCOMPARE(banner->text(QAccessible::Name),
+            QStringLiteral("Vexo alarm      Last message of alarm was: Tea"));
+        rig.clock.set(7, 30, 0);
+        form.AlarmView->addAlarm("7:30:00", "Meeting");
+        form.Timer1Timer();
+        QCOMPARE(banner->text(QAccessible::Name),
+            QStringLiteral("Vexo alarm      Last message of alarm was: Meeting"));
+        form.TrayIcon1Click();
     }
 
     void windowSizeFollowsItsVisibleContent()

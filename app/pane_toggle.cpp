@@ -1,0 +1,20 @@
+#include "app/pane_toggle.h"
+
+#include <QAccessible>
+
+PaneToggle::PaneToggle(QWidget* parent)
+    : QPushButton(parent)
+{
+}
+
+void PaneToggle::setPanesOpen(bool open)
+{
+    if (open == m_open)
+        return;
+    m_open = open;
+    QAccessible::State changed;
+    changed.expanded = true;
+    changed.collapsed = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QPushButton>
+
+// The button that shows and hides the two lower panes. Its caption is an arrow; assistive
+// technology hears its hint as its name and whether the panes are open.
+class PaneToggle : public QPushButton {
+    Q_OBJECT
+public:
+    explicit PaneToggle(QWidget* parent = nullptr);
+
+    bool panesOpen() const { return m_open; }
+    void setPanesOpen(bool open);
+
+private:
+    bool m_open = false;
+};

@@ -1,0 +1,209 @@
+#!/usr/bin/env python3
+"""The window as a screen reader sees it, through AT-SPI on a private session bus with the
+accessibility bus enabled (at-spi-bus-launcher), read with pyatspi:
+
+- each field is named by its label and related to it ("Time", "Message", "Beep tone");
+- the pane toggle is the button "New alarm" and says whether the panes are open; pressing it
+  through AT-SPI opens them;
+- the spin fields report their values and limits, and take a value set through AT-SPI;
+- the calendar's month buttons have names;
+- the banner is a notification named with the whole last message; when an alarm fires it
+  announces the new message (it shows afresh and its name changes), whatever has the focus;
+- Shift+Tab from the alarm list leaves it backwards, as Tab leaves it forwards.
+
+An alarm is added the way a screen-reader user does, wholly through AT-SPI: time and message
+set through the Value and EditableText interfaces, "Add alarm" pressed through its action.
+
+Run: test_accessibility.py --binary <vexo-alarm> --xclose <xclose>
+"""
+
+import os
+import subprocess
+import time
+import unittest
+
+import rig
+from rig import Rig, wait_until
+
+PREFIX = "Vexo alarm      Last message of alarm was: "
+EXPANDED_HEIGHT = 369
+
+
+def start_accessibility_bus(r):
+    """A private session bus and the accessibility bus launcher on it, with accessibility on;
+    returns the session bus address. Both are ended by the rig, by PID; the accessibility bus
+    and its registry end with the launcher."""
+    path = os.path.join(r.runtime, "bus")
+    address = f"unix:path={path}"
+    r._spawn("dbus", ["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                      f"--address={address}"], env=r._base_env())
+    env = dict(r._base_env(), DBUS_SESSION_BUS_ADDRESS=address)
+
+    def answers(*call):
+        return subprocess.run(["gdbus", "call", "--session", *call], env=env,
+                              capture_output=True, timeout=10).returncode == 0
+    wait_until(lambda: os.path.exists(path) and answers(
+        "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+        "--method", "org.freedesktop.DBus.GetId"), 10, "the session bus")
+    r._spawn("at-spi-bus-launcher",
+             ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately", "--a11y=1"], env=env)
+    wait_until(lambda: answers("--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
+                               "--method", "org.a11y.Bus.GetAddress"), 10,
+               "the accessibility bus")
+    return address
+
+
+class Tree:
+    """The program's accessible objects, read through pyatspi in this process."""
+
+    def __init__(self, pyatspi, app):
+        self.pyatspi = pyatspi
+        self.app = app
+
+    def all(self):
+        found, stack = [], [self.app]
+        while stack:
+            node = stack.pop()
+            found.append(node)
+            stack.extend(node.getChildAtIndex(i) for i in range(node.childCount))
+        return found
+
+    def find(self, role, name):
+        for node in self.all():
+            if node.getRoleName() == role and node.name == name:
+                return node
+        raise AssertionError(f"no {role} named {name!r}; the tree has: " + ", ".join(
+            sorted({f"{n.getRoleName()} {n.name!r}" for n in self.all()
+                    if n.getRoleName() not in ("table cell", "table row header",
+                                               "table column header")})))
+
+    def states(self, node):
+        return {self.pyatspi.stateToString(s) for s in node.getState().getStates()}
+
+    def labelled_by(self, node):
+        return [rel.getTarget(i).name for rel in node.getRelationSet()
+                if rel.getRelationType() == self.pyatspi.RELATION_LABELLED_BY
+                for i in range(rel.getNTargets())]
+
+    def press(self, node):
+        action = node.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        self.assertion(("Press" in names), f"no Press action: {names}")
+        action.doAction(names.index("Press"))
+
+    @staticmethod
+    def assertion(ok, message):
+        if not ok:
+            raise AssertionError(message)
+
+    def focused(self):
+        """The objects with the keyboard focus. Qt's item views also call their current cell
+        focused, whether or not the view has the focus: cells are left out."""
+        return [n for n in self.all()
+                if n.getRoleName() != "table cell" and "focused" in self.states(n)]
+
+
+class ScreenReaderView(unittest.TestCase):
+    def test_names_values_banner_and_backtab(self):
+        with Rig("a11y") as r:
+            r.start_display()
+            r.start_tray()
+            address = start_accessibility_bus(r)
+            r.write_alarms(b"")
+            r.write_ini(b"[Settings]\r\nLastMessage=" + PREFIX.encode() + b"Earlier\r\n")
+            env = dict(r._base_env(), DBUS_SESSION_BUS_ADDRESS=address, QT_QPA_PLATFORM="xcb",
+                       ASAN_OPTIONS="detect_leaks=1")
+            r.app = r._spawn("vexo-alarm", [r.exe], env=env, cwd=r.root)
+            main = wait_until(r.main_window, 30, "the main window")
+
+            # pyatspi finds the accessibility bus through the session bus of its process.
+            os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
+            os.environ["DISPLAY"] = r.display
+            import pyatspi
+            from gi.repository import GLib
+
+            def program():
+                desktop = pyatspi.Registry.getDesktop(0)
+                apps = [desktop.getChildAtIndex(i) for i in range(desktop.childCount)]
+                return next((a for a in apps if a and a.name == "vexo-alarm"), None)
+            tree = Tree(pyatspi, wait_until(program, 20, "the program on the accessibility bus"))
+
+            # Fields named by their labels, tied to them.
+            fields = {"Time": "spin button", "Message": "text", "Beep tone": "spin button"}
+            for label, role in fields.items():
+                with self.subTest(field=label):
+                    field = tree.find(role, label)
+                    self.assertIn(label, tree.labelled_by(field))
+
+            # Values and limits.
+            time_field = tree.find("spin button", "Time")
+            value = time_field.queryValue()
+            self.assertEqual((value.currentValue, value.minimumValue, value.maximumValue),
+                             (15 * 3600 + 53 * 60 + 8, 0, 86399))
+            beep = tree.find("spin button", "Beep tone").queryValue()
+            self.assertEqual((beep.currentValue, beep.minimumValue, beep.maximumValue),
+                             (700, 300, 2000))
+
+            # The month buttons.
+            tree.find("push button", "Previous month")
+            tree.find("push button", "Next month")
+
+            # The banner holds the whole last message, not the window that scrolls by.
+            banner = tree.find("notification", PREFIX + "Earlier")
+
+            # The pane toggle: named by its hint, collapsed, then opened through AT-SPI.
+            toggle = tree.find("push button", "New alarm")
+            self.assertTrue({"expandable", "collapsed"} <= tree.states(toggle))
+            self.assertNotIn("expanded", tree.states(toggle))
+            tree.press(toggle)
+            wait_until(lambda: (r.main_window() or main).height == EXPANDED_HEIGHT, 10,
+                       "the panes to open")
+            self.assertIn("expanded", tree.states(toggle))
+
+            # An alarm added through AT-SPI alone, a few seconds ahead.
+            events = []
+            listener = lambda event: events.append(
+                (event.type, event.source.getRoleName(), event.source.name, event.detail1))
+            pyatspi.Registry.registerEventListener(
+                listener, "object:state-changed:showing", "object:property-change:accessible-name")
+            due = int(time.time()) + 6
+            local = time.localtime(due)
+            time_field.queryValue().currentValue = local.tm_hour * 3600 + local.tm_min * 60 + \
+                local.tm_sec
+            message = tree.find("text", "Message")
+            message.queryEditableText().setTextContents("Tea time")
+            tree.press(tree.find("push button", "Add alarm"))
+
+            def announced():
+                GLib.MainContext.default().iteration(False)
+                return ("object:state-changed:showing", "notification", PREFIX + "Tea time",
+                        1) in events
+            wait_until(announced, 20, "the banner to announce the alarm", interval=0.01)
+            self.assertIn(("object:property-change:accessible-name", "notification",
+                           PREFIX + "Tea time", 0), events)
+            self.assertEqual(banner.name, PREFIX + "Tea time")
+            pyatspi.Registry.deregisterEventListener(
+                listener, "object:state-changed:showing", "object:property-change:accessible-name")
+            r.click_icon()
+
+            # Shift+Tab from the alarm list goes back to the tab stop before it: the pane
+            # toggle, with the panes closed again.
+            tree.press(toggle)
+            wait_until(lambda: (r.main_window() or main).height != EXPANDED_HEIGHT, 10,
+                       "the panes to close")
+            window = r.main_window()
+            r.xdotool("windowfocus", "--sync", str(window.id))
+            # The list's cell editor has had the focus since the start; being the grid's inside,
+            # it has no accessible object of its own.
+            tree.find("table", "Alarms")
+            self.assertEqual(tree.focused(), [])
+            r.xdotool("key", "shift+Tab")
+            wait_until(lambda: [n.name for n in tree.focused()] == ["New alarm"], 10,
+                       "the focus on the pane toggle after Shift+Tab")
+
+            r.close_main_window()
+            r.assert_exit_ok()
+
+
+if __name__ == "__main__":
+    rig.main()
