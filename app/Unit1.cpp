@@ -42,6 +42,7 @@ namespace {
 
 constexpr std::string_view kSection = "Settings";
 constexpr int kDefaultBeepTone = 700;
+constexpr int kRingingPassTimeoutMs = 50;
 
 template <typename Widget> Widget* place(Widget* widget, int left, int top, int width, int height)
 {
@@ -293,17 +294,22 @@ void TForm1::runRingingLoop()
     m_alarmQueued = false;
     Trace::event("ring-start");
     RingingPassTrace passes;
+    // A pass waits for the next event, or at the latest for this timer: the thread sleeps while
+    // nothing happens, and the alarm flag and the pitch are still asked a few times a second.
+    QTimer wake;
+    wake.start(kRingingPassTimeoutMs);
     m_ringing.run({
         .alarmOn = [this] { return AlarmOn && !m_closed; },
         .beepTone = [this] { return BeepTone->GetValue(); },
-        .play = [this](std::uint32_t hz, std::uint32_t ms) { m_services.tone->play(hz, ms); },
+        .play = [this](std::uint32_t hz) { m_services.tone->play(hz); },
         // The loop itself runs from a posted event, and Qt holds back the events posted before
         // it (paint requests among them) from a nested processEvents; sending the posted events
         // as well keeps the clock, the banner and the icon painted while it rings.
         .processEvents =
             [&] {
                 passes.time([] {
-                    QCoreApplication::processEvents(QEventLoop::AllEvents);
+                    QCoreApplication::processEvents(
+                        QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
                     QCoreApplication::sendPostedEvents();
                 });
             },

@@ -16,12 +16,12 @@ std::uint64_t RingingLoop::run(const Hooks& hooks)
 
     std::uint64_t passes = 0;
     // The alarm flag and the tone are asked on every pass: event handlers change them between
-    // two tones. The flag is tested only here, at the top of a pass.
+    // two passes. The flag is tested only here, at the top of a pass.
     while (hooks.alarmOn()) {
         const std::int32_t tone = hooks.beepTone();
         // Passed on as the 32-bit pattern, unclamped: the tone generator refuses what it cannot
         // play.
-        hooks.play(static_cast<std::uint32_t>(tone), 1);
+        hooks.play(static_cast<std::uint32_t>(tone));
         hooks.processEvents();
         ++passes;
     }

@@ -5,14 +5,17 @@
 
 namespace vexo {
 
-// The ringing loop: a 1 ms tone, then every pending event, for as long as the alarm is on.
-// The alarm flag and the beep tone are asked afresh on every pass, never held across events.
+// The ringing loop: tell the tone the pitch, then handle the events (waiting for the next one, or
+// a short while), for as long as the alarm is on. The alarm flag and the beep tone are asked
+// afresh on every pass, never held across events.
 class RingingLoop {
 public:
     struct Hooks {
         std::function<bool()> alarmOn;
         std::function<std::int32_t()> beepTone;
-        std::function<void(std::uint32_t hz, std::uint32_t ms)> play;
+        // Sound hz from now on; returns at once.
+        std::function<void(std::uint32_t hz)> play;
+        // Every pending event; when there is none, waits for the next or a short timeout.
         std::function<void()> processEvents;
     };
 

@@ -5,24 +5,23 @@
 
 namespace vexo {
 
+// The alarm's tone. Both calls return at once, whatever the sound output is doing: the window's
+// thread never waits on an audio server.
 class ToneGenerator {
 public:
     virtual ~ToneGenerator() = default;
-    // Plays hz for ms and returns when it has been played; a frequency it cannot produce gives
-    // no sound and returns at once.
-    virtual void play(std::uint32_t hz, std::uint32_t ms) = 0;
-    // The ringing has stopped: drop whatever is still buffered so that silence follows at once.
+    // Sounds hz from now on, until the next call; a frequency it cannot produce gives silence.
+    virtual void play(std::uint32_t hz) = 0;
+    // The ringing has stopped: silence follows within a few milliseconds.
     virtual void stop() = 0;
 };
 
 // 37 Hz up to just below half the sample rate.
 bool isPlayableFrequency(std::uint32_t hz);
 
-// PulseAudio, connected at the first tone; without a server, a silent generator that waits the
-// duration and says once on stderr that alarms will be silent.
+// PulseAudio (or PipeWire through pipewire-pulse) on a sound thread of its own, connected afresh
+// at each ringing. Without a server, or with one that refuses, stalls or goes away, the ringing
+// is silent, and the first such failure of the run is said in one line on stderr.
 std::unique_ptr<ToneGenerator> makeSystemTone();
-
-// A generator that makes no sound and only waits the duration.
-std::unique_ptr<ToneGenerator> makeSilentTone();
 
 } // namespace vexo

@@ -11,7 +11,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <memory>
 #include <string>
@@ -48,17 +47,11 @@ struct ShiftedClock final : vexo::Clock {
     qint64 m_offsetMs = 0;
 };
 
-// Records every tone and paces like a real generator.
+// Records every pitch it is told.
 struct RecordingTone final : vexo::ToneGenerator {
     std::vector<std::uint32_t> tones;
     int stops = 0;
-    bool pace = false;
-    void play(std::uint32_t hz, std::uint32_t ms) override
-    {
-        tones.push_back(hz);
-        if (pace)
-            QThread::usleep(ms * 1000);
-    }
+    void play(std::uint32_t hz) override { tones.push_back(hz); }
     void stop() override { ++stops; }
 };
 

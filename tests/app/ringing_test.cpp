@@ -25,7 +25,6 @@ struct RingingWindow {
     {
         rig.alarms(alarms);
         rig.ini("[Settings]\r\nBeepTone=1234\r\n");
-        rig.tone.pace = true;
         clock = std::make_unique<ShiftedClock>(start);
         FormServices services;
         services.clock = clock.get();
@@ -94,7 +93,10 @@ private slots:
         QVERIFY2(captions.size() >= 6, "the banner stopped while ringing");
         QCOMPARE(form.LastAlarmText, std::string("Second"));
         QCOMPARE(form.LastMessage, std::string(vexo::kBannerPrefix) + "Second");
-        QVERIFY(w.rig.tone.tones.size() > 1000);
+        // The pitch is told on every pass; a pass waits for an event or its timeout (at most
+        // 50 ms), never spins: about 4.5 s of ringing makes tens of passes, not thousands.
+        QVERIFY2(w.rig.tone.tones.size() >= 40, std::to_string(w.rig.tone.tones.size()).c_str());
+        QVERIFY2(w.rig.tone.tones.size() < 4500, std::to_string(w.rig.tone.tones.size()).c_str());
         QCOMPARE(w.rig.tone.tones.front(), 1234u);
         // A typed pitch sounds as typed; a cleared field reads 300 and shows it.
         QCOMPARE(typedPitch, 150u);

@@ -22,7 +22,7 @@ namespace {
     struct FakeWindow {
         bool alarmOn = true;
         std::int32_t beepTone = 700;
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> tones;
+        std::vector<std::uint32_t> tones;
         std::vector<std::string> calls;
         int alarmOnReads = 0;
         int beepToneReads = 0;
@@ -45,9 +45,9 @@ namespace {
                         return beepTone;
                     },
                 .play =
-                    [this](std::uint32_t hz, std::uint32_t ms) {
+                    [this](std::uint32_t hz) {
                         calls.push_back("play");
-                        tones.emplace_back(hz, ms);
+                        tones.push_back(hz);
                         if (tones.size() > kPassLimit)
                             throw std::runtime_error("the ringing loop does not end");
                     },
@@ -85,8 +85,7 @@ namespace {
         EXPECT_EQ(window.calls,
             (std::vector<std::string> { "alarmOn", "beepTone", "play", "processEvents", "alarmOn",
                 "beepTone", "play", "processEvents", "alarmOn" }));
-        EXPECT_EQ(window.tones,
-            (std::vector<std::pair<std::uint32_t, std::uint32_t>> { { 700, 1 }, { 700, 1 } }));
+        EXPECT_EQ(window.tones, (std::vector<std::uint32_t> { 700, 700 }));
         EXPECT_FALSE(loop.active());
     }
 
@@ -164,9 +163,7 @@ namespace {
             }
         };
         EXPECT_EQ(loop.run(window.hooks()), 4U);
-        EXPECT_EQ(window.tones,
-            (std::vector<std::pair<std::uint32_t, std::uint32_t>> {
-                { 150, 1 }, { 1500, 1 }, { 300, 1 }, { 2500, 1 } }));
+        EXPECT_EQ(window.tones, (std::vector<std::uint32_t> { 150, 1500, 300, 2500 }));
     }
 
     TEST(RingingLoop, NegativeTonesPassAsTheir32BitPattern)
@@ -179,9 +176,7 @@ namespace {
             window.alarmOn = pass < 2;
         };
         EXPECT_EQ(loop.run(window.hooks()), 2U);
-        EXPECT_EQ(window.tones,
-            (std::vector<std::pair<std::uint32_t, std::uint32_t>> {
-                { 0xFFFFFFFFU, 1 }, { 0xFFFFFD44U, 1 } }));
+        EXPECT_EQ(window.tones, (std::vector<std::uint32_t> { 0xFFFFFFFFU, 0xFFFFFD44U }));
     }
 
     TEST(RingingLoop, FlagFallsWhenAHookThrows)
