@@ -36,6 +36,9 @@ struct RingingWindow {
         services.executablePath = rig.exe();
         services.timeSettings = [] { return clock24(); };
         form = std::make_unique<TForm1>(std::move(services));
+        // The clock starts once the window is built: on a loaded machine the build alone may
+        // outlast the lead before the alarm.
+        clock->m_offsetMs = ShiftedClock(start).m_offsetMs;
     }
 };
 
