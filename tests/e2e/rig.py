@@ -429,6 +429,18 @@ class Rig:
                    and self._run(["pactl", "info"]).returncode == 0, 15,
                    "the audio server to answer")
 
+    def process(self, name):
+        """The newest process of that name that the rig started, or None."""
+        found = [process for each, process in self._processes if each == name]
+        return found[-1] if found else None
+
+    def start_busy_loops(self, count=2):
+        """Busy loops at the lowest priority, enough to keep every core busy: a user's
+        background work that must not starve the program."""
+        for _ in range(count):
+            self._spawn("busy", ["nice", "-n", "19", "sh", "-c", "while :; do :; done"],
+                        env=self._base_env())
+
     def start_app(self):
         env = self._base_env()
         env["QT_QPA_PLATFORM"] = "xcb"
@@ -553,6 +565,14 @@ class Rig:
         found = [w for w in self.named_windows() if not w.dialog and w.width > 100
                  and (w.viewable or not viewable)]
         return found[0] if found else None
+
+    def clock_field(self):
+        """The clock's field in the main window, as a Window for pixels()."""
+        window = self.main_window()
+        if not window:
+            raise AssertionError("no main window")
+        # The field lies at (16, 16) in the clock panel, which lies at (192, 8).
+        return Window(window.id, window.x + 208, window.y + 24, 161, 21, True, False)
 
     def tray_icon(self):
         ids = self._run(["xdotool", "search", "--class", "vexo-alarm"]).stdout.split()
