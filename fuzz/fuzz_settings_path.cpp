@@ -12,17 +12,17 @@
 
 namespace {
 
+// "\" and ":" are characters of a Linux file name.
 bool endsFolderName(char c)
 {
-    return c == '/' || c == '\\' || c == ':';
+    return c == '/';
 }
 
-// The last "." counts when no folder delimiter follows it.
+// The last "." counts when no "/" follows it.
 std::string reference(std::string_view path)
 {
     const std::size_t dot = path.rfind('.');
-    if (dot != std::string_view::npos
-        && path.find_first_of(std::string_view("/\\:"), dot) == std::string_view::npos)
+    if (dot != std::string_view::npos && path.find('/', dot) == std::string_view::npos)
         return std::string(path.substr(0, dot)) + ".INI";
     return std::string(path) + ".INI";
 }
