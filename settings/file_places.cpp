@@ -69,24 +69,24 @@ std::string FilePlaces::userFile(const std::string& besidePath) const
         + (slash == std::string::npos ? besidePath : besidePath.substr(slash + 1));
 }
 
-std::string FilePlaces::alarmsForLoad() const
+std::string FilePlaces::forLoad(const std::string& besidePath) const
 {
     if (perUser()) {
-        std::string own = userFile(besideAlarms());
+        std::string own = userFile(besidePath);
         if (isThere(own))
             return own;
     }
-    return besideAlarms();
+    return besidePath;
+}
+
+std::string FilePlaces::alarmsForLoad() const
+{
+    return forLoad(besideAlarms());
 }
 
 std::string FilePlaces::settingsForLoad() const
 {
-    if (perUser()) {
-        std::string own = userFile(besideSettings());
-        if (isThere(own))
-            return own;
-    }
-    return besideSettings();
+    return forLoad(besideSettings());
 }
 
 std::string FilePlaces::alarmsForSave() const

@@ -35,6 +35,7 @@ private:
     std::string besideAlarms() const;
     std::string besideSettings() const;
     std::string userFile(const std::string& besidePath) const;
+    std::string forLoad(const std::string& besidePath) const;
 
     std::string m_executablePath;
     std::string m_userFolder;
