@@ -166,13 +166,21 @@ class ScreenReaderView(unittest.TestCase):
                 (event.type, event.source.getRoleName(), event.source.name, event.detail1))
             pyatspi.Registry.registerEventListener(
                 listener, "object:state-changed:showing", "object:property-change:accessible-name")
-            due = int(time.time()) + 6
-            local = time.localtime(due)
-            time_field.queryValue().currentValue = local.tm_hour * 3600 + local.tm_min * 60 + \
-                local.tm_sec
             message = tree.find("text", "Message")
             message.queryEditableText().setTextContents("Tea time")
-            tree.press(tree.find("push button", "Add alarm"))
+            add = tree.find("push button", "Add alarm")
+            # A machine so busy that the alarm's second passed before it was in the list tries
+            # again with a later one.
+            for attempt in range(3):
+                due = int(time.time()) + 4 + 2 * attempt
+                local = time.localtime(due)
+                time_field.queryValue().currentValue = (
+                    local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec)
+                tree.press(add)
+                if time.time() < due - 0.5:
+                    break
+            else:
+                self.fail("the alarm could not be added ahead of its second")
 
             def announced():
                 GLib.MainContext.default().iteration(False)
