@@ -94,7 +94,7 @@ namespace {
                   "7:30:00=x" } },
             SplitCase { "InvalidUtf8Kept", "\xFF\xFE=\x80\xC0\r\n", { "\xFF\xFE=\x80\xC0" } },
             SplitCase { "NothingTrimmed", " 7:30:00 = x \t\r\n", { " 7:30:00 = x \t" } }),
-        [](const testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
+        [](const testing::TestParamInfo<SplitCase>& row) { return std::string(row.param.name); });
 
     TEST(SplitLinesLarge, KeepsATenMegabyteLine)
     {

@@ -74,8 +74,8 @@ namespace {
             TickCase { 18, 17, "Last message of alarm was: Meeting" },
             TickCase { 44, 43, " Meeting" }, TickCase { 45, 44, nullptr },
             TickCase { 46, 0, "Vexo alarm      Last" }),
-        [](const testing::TestParamInfo<TickCase>& info) {
-            return "Tick" + std::to_string(info.param.tick);
+        [](const testing::TestParamInfo<TickCase>& row) {
+            return "Tick" + std::to_string(row.param.tick);
         });
 
     // Ticks in sequence from BannerPos 0, as the timer drives them.

@@ -141,7 +141,7 @@ namespace {
             LeaveCase {
                 "ToTheSameRowKeepsIt", { "a=1", "", "c=3" }, 2, 2, { "a=1", "", "c=3" }, 2, "" },
             LeaveCase { "OnlyEntryStays", { "" }, 1, 5, { "" }, 1, "" }),
-        [](const testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
+        [](const testing::TestParamInfo<LeaveCase>& row) { return std::string(row.param.name); });
 
     TEST(GridSelection, ChangingColumnKeepsAnEmptyEntry)
     {

@@ -65,7 +65,7 @@ namespace {
             // The title row is compared too: a clock text that read "Time" would match it.
             ScanCase { "TitleRowIsScanned", {}, "Time", "Message" },
             ScanCase { "EntryAfterTitleWins", { "Time=entry" }, "Time", "entry" }),
-        [](const testing::TestParamInfo<ScanCase>& info) { return std::string(info.param.name); });
+        [](const testing::TestParamInfo<ScanCase>& row) { return std::string(row.param.name); });
 
     TEST(ScanAlarmsLarge, ScansAHundredThousandAlarms)
     {

@@ -65,7 +65,7 @@ namespace {
             Case { "Fallbacks_Midnight", kFallbacks, 0, 0, 0, "12:00:00 am" },
             Case { "Fallbacks_Noon", kFallbacks, 12, 30, 0, "12:30:00 pm" },
             Case { "Fallbacks_Last", kFallbacks, 23, 59, 59, "11:59:59 pm" }),
-        [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+        [](const testing::TestParamInfo<Case>& row) { return std::string(row.param.name); });
 
     // The 12-hour clock around midnight and noon, and the AM/PM boundary.
     INSTANTIATE_TEST_SUITE_P(TwelveHour, TimeText,
@@ -78,7 +78,7 @@ namespace {
             Case { "Hour22", k12After, 22, 1, 2, "10:01:02 PM" },
             Case { "Hour22Zero", k12ZeroBefore, 22, 10, 10, "PM 10:10:10" },
             Case { "Hour0Zero", settings(false, true, false), 0, 0, 1, "12:00:01 AM" }),
-        [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+        [](const testing::TestParamInfo<Case>& row) { return std::string(row.param.name); });
 
     INSTANTIATE_TEST_SUITE_P(Separators, TimeText,
         testing::Values(Case { "Empty24", settings(true, false, false, ""), 7, 5, 9, "70509" },
@@ -89,7 +89,7 @@ namespace {
                 "9\xB7"
                 "08\xB7"
                 "07" }),
-        [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+        [](const testing::TestParamInfo<Case>& row) { return std::string(row.param.name); });
 
     // The designator is used as it is: an empty one still leaves its space.
     INSTANTIATE_TEST_SUITE_P(Designators, TimeText,
@@ -103,7 +103,7 @@ namespace {
             Case { "LongBefore", settings(false, false, true, ":", "\xE5\x8D\x88\xE5\x89\x8D", "x"),
                 1, 2, 3, "\xE5\x8D\x88\xE5\x89\x8D 1:02:03" },
             Case { "DesignatorsOn24", settings(true, false, true), 19, 5, 9, "19:05:09" }),
-        [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+        [](const testing::TestParamInfo<Case>& row) { return std::string(row.param.name); });
 
     TEST(TimeTextMidnight, OnlyOneSettingGivesTheMidnightText)
     {

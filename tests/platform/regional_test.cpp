@@ -125,8 +125,8 @@ namespace {
     INSTANTIATE_TEST_SUITE_P(Glibc, GeneratedLocale,
         testing::Values(LocaleCase { "en_US", "en_US.UTF-8", make(false, true, false, ":") },
             LocaleCase { "de_DE", "de_DE.UTF-8", make(true, true, false, ":", "", "") }),
-        [](const testing::TestParamInfo<LocaleCase>& info) {
-            return std::string(info.param.source);
+        [](const testing::TestParamInfo<LocaleCase>& row) {
+            return std::string(row.param.source);
         });
 
 } // namespace

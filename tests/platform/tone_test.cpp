@@ -47,8 +47,8 @@ namespace {
             FrequencyCase { 37, true }, FrequencyCase { 300, true }, FrequencyCase { 2000, true },
             FrequencyCase { 23999, true }, FrequencyCase { 24000, false },
             FrequencyCase { std::numeric_limits<std::uint32_t>::max(), false }),
-        [](const testing::TestParamInfo<FrequencyCase>& info) {
-            return std::to_string(info.param.hz) + "Hz";
+        [](const testing::TestParamInfo<FrequencyCase>& row) {
+            return std::to_string(row.param.hz) + "Hz";
         });
 
     constexpr std::size_t kPerMs = kToneSampleRate / 1000;
