@@ -377,6 +377,7 @@ void TForm1::LoadSettings()
     CheckBox1->setChecked(ini.readBool(kSection, "Message", true));
     move(x(), ini.readInteger(kSection, "FormTop", 10));
     move(ini.readInteger(kSection, "FormLeft", 10), y());
+    m_loadedPosition = pos();
     BeepTone->SetValue(ini.readInteger(kSection, "BeepTone", kDefaultBeepTone));
     LastMessage = ini.readString(kSection, "LastMessage", "");
     Panel2->setMessage(toQString(LastMessage));
@@ -388,8 +389,10 @@ void TForm1::SaveSettings()
     // does: a crash in the middle leaves the old file, never a mix of old and new keys.
     vexo::ProfileFile ini(m_files.settingsForSave(), vexo::ProfileFile::Writes::OnFlush);
     ini.writeBool(kSection, "Message", CheckBox1->isChecked());
-    ini.writeInteger(kSection, "FormTop", y());
-    ini.writeInteger(kSection, "FormLeft", x());
+    const QPoint position
+        = m_services.compositorPlacesWindow && m_loadedPosition ? *m_loadedPosition : pos();
+    ini.writeInteger(kSection, "FormTop", position.y());
+    ini.writeInteger(kSection, "FormLeft", position.x());
     ini.writeInteger(kSection, "BeepTone", BeepTone->GetValue());
     ini.writeString(kSection, "LastMessage", LastMessage);
     ini.flush();

@@ -8,11 +8,13 @@
 #include "settings/file_places.h"
 #include "settings/run_entry.h"
 
+#include <QPoint>
 #include <QWidget>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,9 @@ struct FormServices {
     std::string userFilesFolder;
     // Reads the regional time settings; asked at start and after a locale change.
     std::function<vexo::TimeSettings()> timeSettings;
+    // The compositor places the window (a Wayland session): the position read at start is
+    // written back as it was, since the window's own is not the user's choice, or not known.
+    bool compositorPlacesWindow = false;
 };
 
 // Thrown when the notification area refuses the icon while the window is built.
@@ -143,5 +148,7 @@ private:
     std::string m_clockText;
     bool m_alarmQueued = false;
     bool m_closed = false;
+    // Where the settings file put the window.
+    std::optional<QPoint> m_loadedPosition;
     bool m_sizing = false;
 };

@@ -1,16 +1,20 @@
 #include "app/application.h"
 
-void reportException(MessageBoxes& boxes, std::exception_ptr error)
+std::string exceptionText(std::exception_ptr error)
 {
-    std::string text;
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        text = e.what();
+        return e.what();
     } catch (...) {
         // Not one of ours: the report has no text.
     }
-    boxes.error(text);
+    return {};
+}
+
+void reportException(MessageBoxes& boxes, std::exception_ptr error)
+{
+    boxes.error(exceptionText(error));
 }
 
 VexoApplication::VexoApplication(int& argc, char** argv, MessageBoxes& boxes)

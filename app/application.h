@@ -5,7 +5,11 @@
 #include <QApplication>
 
 #include <exception>
+#include <string>
 #include <utility>
+
+// An exception's message; empty for one that is no std::exception.
+std::string exceptionText(std::exception_ptr error);
 
 // Shows an exception that escaped an event handler in the error box; the event loop goes on.
 // An exception that is no std::exception gives a box with an empty text.

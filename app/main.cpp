@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 #include "app/application.h"
+#include "app/desktop_session.h"
 #include "app/icons.h"
 #include "app/message_boxes.h"
 #include "app/session.h"
@@ -11,14 +12,37 @@
 #include "platform/system_clock.h"
 #include "platform/user_files.h"
 
+#include <chrono>
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// How long a notification area may take to appear after the program has started.
+constexpr std::chrono::seconds kPanelWait { 15 };
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    // The program takes no command line of its own; Qt sees only the program name.
-    int qtArgc = argc > 0 ? 1 : 0;
+    // The program takes no command line of its own; Qt sees only the program name, and the
+    // platform chosen for the session.
+    std::string platform = qtPlatformForSession();
+    char platformOption[] = "-platform";
+    std::vector<char*> qtArgv;
+    if (argc > 0) {
+        qtArgv.push_back(argv[0]);
+        if (!platform.empty()) {
+            qtArgv.push_back(platformOption);
+            qtArgv.push_back(platform.data());
+        }
+    }
+    qtArgv.push_back(nullptr);
+    int qtArgc = static_cast<int>(qtArgv.size()) - 1;
     const std::unique_ptr<MessageBoxes> boxes = makeSystemMessageBoxes();
-    VexoApplication app(qtArgc, argv, *boxes);
+    VexoApplication app(qtArgc, qtArgv.data(), *boxes);
     std::unique_ptr<TForm1> form;
     std::unique_ptr<vexo::ToneGenerator> tone;
     vexo::SystemClock clock;
@@ -27,17 +51,6 @@ int main(int argc, char** argv)
         QApplication::setDesktopFileName(QStringLiteral("vexo-alarm"));
         QApplication::setWindowIcon(windowBellIcon());
         QApplication::setQuitOnLastWindowClosed(false);
-
-        tone = vexo::makeSystemTone();
-        FormServices services;
-        services.clock = &clock;
-        services.tone = tone.get();
-        services.boxes = boxes.get();
-        services.tray = makeSystemTrayIcon();
-        services.registry = [] { return std::make_unique<vexo::AutostartRegistry>(); };
-        services.executablePath = vexo::executablePath();
-        services.userFilesFolder = vexo::perUserFolderFor(services.executablePath);
-        services.timeSettings = [] { return vexo::readTimeSettings(); };
 
         // A signal or the end of the session closes the window the way a user would, so the
         // files are saved. One that comes while the start sequence waits for a box closes the box
@@ -54,6 +67,25 @@ int main(int argc, char** argv)
                 box->close();
         });
 
+        // Qt decides between the two kinds of notification area when the icon is made, so the
+        // wait for a late one comes first. Ended by a signal, the program has loaded nothing and
+        // has nothing to save.
+        waitForNotificationArea(kPanelWait, [&] { return closeRequested; });
+        if (closeRequested)
+            return 0;
+
+        tone = vexo::makeSystemTone();
+        FormServices services;
+        services.clock = &clock;
+        services.tone = tone.get();
+        services.boxes = boxes.get();
+        services.tray = makeSystemTrayIcon();
+        services.registry = [] { return std::make_unique<vexo::AutostartRegistry>(); };
+        services.executablePath = vexo::executablePath();
+        services.userFilesFolder = vexo::perUserFolderFor(services.executablePath);
+        services.timeSettings = [] { return vexo::readTimeSettings(); };
+        services.compositorPlacesWindow = compositorPlacesWindows();
+
         form = std::make_unique<TForm1>(std::move(services));
         followSession(app, *form);
         if (closeRequested) {
@@ -63,6 +95,9 @@ int main(int argc, char** argv)
         form->show();
         QApplication::exec();
     } catch (...) {
+        // The program ends here: a user who started it from a terminal reads why there too.
+        std::fprintf(stderr, "vexo-alarm: %s\n",
+            errorBoxText(exceptionText(std::current_exception())).c_str());
         reportException(*boxes, std::current_exception());
     }
     form.reset();

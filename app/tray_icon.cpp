@@ -24,21 +24,29 @@ public:
         qApp->installEventFilter(this);
     }
 
-    // On an XEmbed tray Qt reports a click when the left button goes down. A click is the
-    // release over the icon, so that a double click clicks on both releases and restores in
-    // between: the filter takes the press from Qt and reports the release.
+    // On an XEmbed tray Qt reports a click when the left button goes down, and a double click
+    // of the left button only. A click is the release over the icon, so that a double click
+    // clicks on both releases and restores in between: the filter takes the left press from Qt,
+    // reports the release, and takes the double click of every button.
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
-        if ((type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease)
+        if ((type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease
+                && type != QEvent::MouseButtonDblClick)
             || !watched->isWidgetType()
             || qstrcmp(watched->metaObject()->className(), "QSystemTrayIconSys") != 0)
             return false;
         const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (type == QEvent::MouseButtonDblClick) {
+            m_sinceLast.invalidate();
+            emit restoreRequested();
+            return true;
+        }
         if (mouse->button() != Qt::LeftButton)
             return false;
         if (type == QEvent::MouseButtonPress)
             return true;
+        // The button goes up where it went down, even when the pointer has left the icon.
         if (static_cast<QWidget*>(watched)->rect().contains(mouse->position().toPoint()))
             emit clicked();
         return false;
@@ -69,29 +77,41 @@ private:
     {
         switch (reason) {
         case QSystemTrayIcon::Trigger:
-            // Only where the tray reports no button release of its own (a StatusNotifierItem
-            // host activates the item as a whole); an XEmbed icon's release is taken above.
+            // Only a StatusNotifierItem host activates the item (an XEmbed icon's left press is
+            // taken above). Hosts send one activation per click and never a double click, so two
+            // within the double-click interval are one: click, restore, click.
+            if (secondOfPair(reason))
+                emit restoreRequested();
             emit clicked();
-            break;
+            return;
+        case QSystemTrayIcon::Context:
+        case QSystemTrayIcon::MiddleClick:
+            // The right and middle buttons' double clicks arrive as two single activations from
+            // a StatusNotifierItem host (an XEmbed one's are taken above).
+            if (secondOfPair(reason))
+                emit restoreRequested();
+            return;
         case QSystemTrayIcon::DoubleClick:
             emit restoreRequested();
             break;
-        case QSystemTrayIcon::Context:
-        case QSystemTrayIcon::MiddleClick:
-            // Qt reports a double click of the right or middle button as two single ones.
-            if (m_lastReason == reason && m_sinceLast.isValid()
-                && m_sinceLast.elapsed() <= QApplication::doubleClickInterval()) {
-                m_sinceLast.invalidate();
-                emit restoreRequested();
-                return;
-            }
-            m_lastReason = reason;
-            m_sinceLast.start();
-            return;
         default:
             break;
         }
         m_sinceLast.invalidate();
+    }
+
+    // True for the second of two activations of one kind within the double-click interval; the
+    // pair is then used up, so a third starts a new one.
+    bool secondOfPair(QSystemTrayIcon::ActivationReason reason)
+    {
+        if (m_lastReason == reason && m_sinceLast.isValid()
+            && m_sinceLast.elapsed() <= QApplication::doubleClickInterval()) {
+            m_sinceLast.invalidate();
+            return true;
+        }
+        m_lastReason = reason;
+        m_sinceLast.start();
+        return false;
     }
 
     QSystemTrayIcon m_icon;

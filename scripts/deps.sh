@@ -19,16 +19,21 @@ install_missing() {
 
 # What building the program needs.
 # fonts-liberation: Liberation Sans has the metrics the window's layout was made for.
+# libxcb1-dev: to see whether an XEmbed tray is there yet, through Qt's own X connection.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libpulse-dev
-    fonts-liberation)
+    libxcb1-dev fonts-liberation)
 # A virtual display with a notification area, for a machine without a screen.
 HEADLESS_PACKAGES=(xvfb xauth trayer imagemagick x11-utils xdotool fonts-dejavu-core)
 # The test rig: unit tests, the end-to-end suite's display, tray, audio server and tools.
 TEST_PACKAGES=(googletest libgtest-dev python3 xdotool sox pulseaudio pulseaudio-utils
     desktop-file-utils locales libx11-dev openbox clang libclang-rt-14-dev clang-format
     python3-gi hicolor-icon-theme python3-pyatspi at-spi2-core
-    dbus-daemon libglib2.0-bin)
+    dbus dbus-daemon libglib2.0-bin xfce4-panel sway waybar xwayland qt6-wayland
+    pipewire pipewire-pulse wireplumber passwd)
 # python3-gi: the install test reads the launcher as GLib does; hicolor-icon-theme: the icon
 # theme's index that its lookup follows. python3-pyatspi, at-spi2-core (the accessibility bus),
 # dbus-daemon and libglib2.0-bin (gdbus): the accessibility test reads the window as a screen
 # reader does.
+# The desktops the end-to-end suite runs on: a private session bus (dbus, gdbus to talk to it),
+# Xfce's panel, sway with XWayland and waybar, Qt's Wayland back-end, PipeWire; passwd for the
+# unprivileged user that runs the sway session.

@@ -10,7 +10,9 @@ not start itself.
 import argparse
 import array
 import ctypes
+import json
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -25,6 +27,41 @@ XCLOSE = None
 
 TRAYER = ["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
           "--height", "24", "--SetDockType", "true", "--transparent", "false"]
+
+# xfce4-panel's settings: one panel along the top whose only plugin is the notification area. The
+# first icon in it sits near (12, 15).
+XFCE_PANEL_XML = """<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="icon-size" type="uint" value="16"/>
+      <property name="size" type="uint" value="30"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="systray"/>
+  </property>
+</channel>
+"""
+XFCE_ICON_AT = (12, 15)
+
+# waybar with its notification area (a StatusNotifierItem host and watcher) only.
+WAYBAR_CONFIG = """{"layer": "top", "position": "top", "height": 26, "modules-right": ["tray"],
+ "tray": {"icon-size": 16, "spacing": 4}}
+"""
+
+LSAN_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
+
+SNI_WATCHER = "org.kde.StatusNotifierWatcher"
+SNI_ITEM = "org.kde.StatusNotifierItem"
 
 YELLOW, OLIVE = "#FFFF00", "#808000"
 RED, DARK_RED = "#FF0000", "#800000"
@@ -138,6 +175,69 @@ class _Xlib:
 
 
 _xlib = None
+_subreaper = False
+
+
+def _become_subreaper():
+    """Makes this process the one that inherits the orphans of the processes it starts (a bus's
+    services, daemons that fork), so that stop() finds and ends them too."""
+    global _subreaper
+    if not _subreaper:
+        libc = ctypes.CDLL(None, use_errno=True)
+        PR_SET_CHILD_SUBREAPER = 36
+        if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
+            raise OSError(ctypes.get_errno(), "prctl(PR_SET_CHILD_SUBREAPER)")
+        _subreaper = True
+
+
+def _children(pid):
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as file:
+                stat = file.read()
+        except OSError:
+            continue
+        # The name in brackets may hold spaces; the parent's PID is the second field after it.
+        fields = stat[stat.rfind(")") + 2:].split()
+        if int(fields[1]) == pid:
+            found.append((int(entry), stat[stat.find("(") + 1:stat.rfind(")")], fields[0]))
+    return found
+
+
+def _end_orphans():
+    """Ends the processes that the rig's processes left behind (they are this process's children
+    now), each by its PID, and reaps them. Returns those that would not end."""
+    left = []
+    if not _subreaper:
+        return left
+    orphans = [(pid, name) for pid, name, state in _children(os.getpid())]
+    for pid, name in orphans:
+        try:
+            os.kill(pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+    for pid, name in orphans:
+        deadline = time.monotonic() + 5
+        while True:
+            try:
+                done, _ = os.waitpid(pid, os.WNOHANG)
+            except ChildProcessError:
+                break
+            if done:
+                break
+            if time.monotonic() > deadline:
+                os.kill(pid, signal.SIGKILL)
+                try:
+                    os.waitpid(pid, 0)
+                except ChildProcessError:
+                    pass
+                left.append(f"{name} ({pid}, killed)")
+                break
+            time.sleep(0.02)
+    return left
 
 
 def _x():
@@ -332,6 +432,11 @@ class Rig:
         self.ini_path = self.exe + ".INI"
         self.display = None
         self.pulse_socket = None
+        self.bus_address = None
+        self.wayland_display = None
+        self.swaysock = None
+        # (name, uid, gid) of the unprivileged user that runs this test's session, if any.
+        self.user = None
         self._processes = []  # (name, Popen), in start order
         self.app = None
         self.app_log = os.path.join(self.root, "vexo-alarm.log")
@@ -346,7 +451,11 @@ class Rig:
     # Processes.
 
     def _spawn(self, name, argv, env=None, **kwargs):
-        """Starts a process with its output in <name>.log under the test's folder."""
+        """Starts a process with its output in <name>.log under the test's folder; as the test's
+        session user when there is one."""
+        _become_subreaper()
+        if self.user:
+            kwargs.update(user=self.user[1], group=self.user[2], extra_groups=[])
         # A session of its own, so that a Ctrl+C meant for ctest reaches the rig, not each child.
         with open(os.path.join(self.root, f"{name}.log"), "ab") as log:
             process = subprocess.Popen(argv, env=env, start_new_session=True,
@@ -354,6 +463,27 @@ class Rig:
                                        stderr=subprocess.STDOUT, **kwargs)
         self._processes.append((name, process))
         return process
+
+    def _read_ready_line(self, name, argv, env, timeout=15):
+        """Starts a process that writes one line to a file descriptor once it serves (Xvfb's
+        display number, dbus-daemon's address) and returns that line."""
+        read_end, write_end = os.pipe()
+        try:
+            self._spawn(name, [arg.replace("{fd}", str(write_end)) for arg in argv], env=env,
+                        pass_fds=(write_end,))
+        finally:
+            os.close(write_end)
+        line = b""
+        deadline = time.monotonic() + timeout
+        while not line.endswith(b"\n") and time.monotonic() < deadline:
+            chunk = os.read(read_end, 256)
+            if not chunk:
+                break
+            line += chunk
+        os.close(read_end)
+        if not line.endswith(b"\n"):
+            raise AssertionError(f"{name} did not start: {self.log(name)}")
+        return line.strip().decode()
 
     def _base_env(self):
         env = {
@@ -363,13 +493,20 @@ class Rig:
             "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
             "LC_ALL": "C",
             "TZ": os.environ.get("TZ", ""),
-            # Qt would otherwise start a session bus daemon that outlives the test.
-            "DBUS_SESSION_BUS_ADDRESS": "disabled:",
+            # Without a bus of the test's own, none: Qt would otherwise start a session bus
+            # daemon that outlives the test.
+            "DBUS_SESSION_BUS_ADDRESS": self.bus_address or "disabled:",
+            # GTK hosts would start the accessibility bus, which outlives them.
+            "NO_AT_BRIDGE": "1",
         }
         if not env["TZ"]:
             del env["TZ"]
         if self.display:
             env["DISPLAY"] = self.display
+        if self.wayland_display:
+            env["WAYLAND_DISPLAY"] = self.wayland_display
+        if self.swaysock:
+            env["SWAYSOCK"] = self.swaysock
         if self.pulse_socket:
             env["PULSE_SERVER"] = f"unix:{self.pulse_socket}"
         else:
@@ -379,34 +516,105 @@ class Rig:
 
     def start_display(self):
         """Xvfb on a display number that it picks itself, so that parallel tests never meet."""
-        read_end, write_end = os.pipe()
-        try:
-            # -noreset: the server would otherwise reset whenever its last client leaves, and
-            # refuse the next one (a probe, then the tray host) while it does.
-            self._spawn("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                 "1024x768x24", "-nolisten", "tcp", "-noreset"],
-                        env=self._base_env(), pass_fds=(write_end,))
-        finally:
-            os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + 10
-        while not number.endswith(b"\n") and time.monotonic() < deadline:
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                break
-            number += chunk
-        os.close(read_end)
-        if not number.strip().isdigit():
+        # -noreset: the server would otherwise reset whenever its last client leaves, and refuse
+        # the next one (a probe, then the tray host) while it does.
+        number = self._read_ready_line(
+            "xvfb", ["Xvfb", "-displayfd", "{fd}", "-screen", "0", "1024x768x24", "-nolisten",
+                     "tcp", "-noreset"], self._base_env())
+        if not number.isdigit():
             raise AssertionError(f"Xvfb did not start: {self.log('xvfb')}")
         # Xvfb writes the number only once it accepts connections.
-        self.display = ":" + number.strip().decode()
+        self.display = ":" + number
         return self.display
 
-    def start_tray(self):
+    def start_session_bus(self):
+        """A private D-Bus session bus; the processes started after it use it."""
+        path = os.path.join(self.runtime, "bus")
+        self.bus_address = self._read_ready_line(
+            "dbus", ["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                     f"--address=unix:path={path}", "--print-address={fd}"], self._base_env())
+        return self.bus_address
+
+    def start_tray(self, wait=True):
+        """trayer: an XEmbed notification area."""
         self._spawn("trayer", TRAYER, env=self._base_env())
-        # The program asks once, at start, whether there is a notification area.
-        wait_until(lambda: _selection_owned(self.display, "_NET_SYSTEM_TRAY_S0"), 10,
+        if wait:
+            self.wait_xembed_tray()
+
+    def wait_xembed_tray(self, timeout=10):
+        wait_until(lambda: _selection_owned(self.display, "_NET_SYSTEM_TRAY_S0"), timeout,
                    "the tray host to own the tray selection")
+
+    def start_xfce_panel(self, wait=True):
+        """xfce4-panel with one top panel holding only its notification area: an XEmbed tray,
+        and on the session bus (start_session_bus first) a StatusNotifierItem host with its
+        watcher. Its settings come through xfconfd, which the bus starts."""
+        folder = os.path.join(self.home, ".config", "xfce4", "xfconf", "xfce-perchannel-xml")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "xfce4-panel.xml"), "w") as file:
+            file.write(XFCE_PANEL_XML)
+        self._chown_tree(os.path.join(self.home, ".config"))
+        self._spawn("xfce4-panel", ["xfce4-panel", "--disable-wm-check"], env=self._base_env())
+        if wait:
+            self.wait_xembed_tray(20)
+            if self.bus_address:
+                self.wait_sni_host(20)
+
+    def start_sway(self):
+        """A headless sway session with XWayland, run by an unprivileged user of the test's own
+        (sway refuses root): every process started afterwards runs as that user, on its Wayland
+        display, with DISPLAY set to its XWayland server."""
+        self._become_user()
+        config = os.path.join(self.root, "sway.config")
+        with open(config, "w") as file:
+            file.write("xwayland enable\n"
+                       "output HEADLESS-1 resolution 1024x768\n"
+                       "default_border normal\n")
+        # XWayland places its socket here; an X server makes the folder where none is yet.
+        os.makedirs("/tmp/.X11-unix", exist_ok=True)
+        os.chmod("/tmp/.X11-unix", 0o1777)
+        env = self._base_env()
+        env.pop("DISPLAY", None)
+        env.update(WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman")
+        self._spawn("sway", ["sway", "-c", config], env=env)
+
+        def ready():
+            sockets = [n for n in os.listdir(self.runtime) if n.startswith("sway-ipc.")]
+            waylands = [n for n in os.listdir(self.runtime)
+                        if n.startswith("wayland-") and not n.endswith(".lock")]
+            if not (sockets and waylands):
+                return None
+            return os.path.join(self.runtime, sockets[0]), waylands[0]
+        self.swaysock, self.wayland_display = wait_until(ready, 20, "sway to serve")
+        wait_until(lambda: self.swaymsg("-t", "get_version").returncode == 0, 10,
+                   "sway's IPC to answer")
+        # Sway's XWayland display, as the programs it starts see it. It is known only once sway
+        # has set it up, after its configuration's own exec lines ran.
+        display_file = os.path.join(self.runtime, "xwayland-display")
+
+        def display():
+            self.swaymsg("exec", f"printf %s \"$DISPLAY\" > {display_file}")
+            time.sleep(0.1)
+            try:
+                with open(display_file) as file:
+                    return file.read().strip()
+            except FileNotFoundError:
+                return None
+        self.display = wait_until(display, 10, "sway's XWayland display")
+
+    def start_waybar(self, wait=True):
+        """waybar on the sway session with only its notification area (StatusNotifierItem,
+        host and watcher on the session bus)."""
+        folder = os.path.join(self.home, ".config", "waybar")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "config"), "w") as file:
+            file.write(WAYBAR_CONFIG)
+        self._chown_tree(os.path.join(self.home, ".config"))
+        env = self._base_env()
+        env.pop("DISPLAY", None)
+        self._spawn("waybar", ["waybar"], env=env)
+        if wait:
+            self.wait_sni_host(20)
 
     def start_window_manager(self):
         env = self._base_env()
@@ -441,11 +649,50 @@ class Rig:
             self._spawn("busy", ["nice", "-n", "19", "sh", "-c", "while :; do :; done"],
                         env=self._base_env())
 
-    def start_app(self):
+    def start_pipewire(self):
+        """PipeWire with its session manager and its PulseAudio server, with a null sink made
+        the default sink (PipeWire's own default is a dummy one that no recorder can hear).
+        WirePlumber needs a session bus: one is started unless the test has one."""
+        if not self.bus_address:
+            self.start_session_bus()
         env = self._base_env()
-        env["QT_QPA_PLATFORM"] = "xcb"
+        for name in ("pipewire", "wireplumber", "pipewire-pulse"):
+            self._spawn(name, [name], env=env)
+            if name == "pipewire":
+                wait_until(lambda: os.path.exists(os.path.join(self.runtime, "pipewire-0")), 15,
+                           "PipeWire to serve")
+        self.pulse_socket = os.path.join(self.runtime, "pulse", "native")
+        wait_until(lambda: os.path.exists(self.pulse_socket)
+                   and self._run(["pactl", "info"]).returncode == 0, 15,
+                   "pipewire-pulse to answer")
+        for command in (["load-module", "module-null-sink", "sink_name=null"],
+                        ["set-default-sink", "null"]):
+            result = self._run(["pactl", *command])
+            if result.returncode != 0:
+                raise AssertionError(f"pactl {' '.join(command)}: {result.stderr}")
+        wait_until(lambda: "Default Sink: null" in self._run(["pactl", "info"]).stdout, 10,
+                   "the null sink to be the default sink")
+
+    def start_app(self, platform="xcb", **variables):
+        """The program as a user starts it; platform None leaves Qt's platform to the program.
+        Further variables are set (or, given as None, removed) in its environment."""
+        env = self._base_env()
+        if platform:
+            env["QT_QPA_PLATFORM"] = platform
+        for name, value in variables.items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
         # The test build has the sanitizers in: a leak or a memory error fails the exit code.
         env["ASAN_OPTIONS"] = "detect_leaks=1"
+        options = ["suppressions=" + LSAN_SUPPRESSIONS]
+        if env["DBUS_SESSION_BUS_ADDRESS"] != "disabled:" or self.wayland_display:
+            # Qt D-Bus and Qt's Wayland back-end keep a few allocations to the end; suppressions
+            # name them by their stacks, which only the slow unwinder can walk through Qt's
+            # frames (it costs some seconds of start, so it is used only where they happen).
+            options.append("fast_unwind_on_malloc=0")
+        env["LSAN_OPTIONS"] = ":".join(options)
         self.app = self._spawn("vexo-alarm", [self.exe], env=env, cwd=self.root)
         return self.app
 
@@ -457,8 +704,10 @@ class Rig:
         return Recorder(process, path)
 
     def stop(self, failed=False):
-        """Ends every process started here, newest first, and fails when one would not end."""
-        if failed and self.display:
+        """Ends every process started here, newest first, then whatever they started in turn
+        (a bus's services, a compositor's XWayland), and the test's user; fails when a process
+        would not end."""
+        if failed and self.display and not self.wayland_display:
             # What the screen showed when the test failed, beside the logs.
             try:
                 self.screenshot("at-failure")
@@ -477,12 +726,41 @@ class Rig:
                     except subprocess.TimeoutExpired:
                         left.append(f"{name} ({process.pid})")
         self._processes.clear()
+        left += _end_orphans()
+        if self.user:
+            result = subprocess.run(["userdel", self.user[0]], capture_output=True, text=True)
+            if result.returncode != 0:
+                left.append(f"the user {self.user[0]}: {result.stderr.strip()}")
+            self.user = None
         if failed or os.environ.get("VEXO_E2E_KEEP"):
             say(f"kept for inspection: {self.root}")
         else:
             shutil.rmtree(self.root, ignore_errors=True)
         if left:
             raise AssertionError("processes that would not end: " + ", ".join(left))
+
+    def _become_user(self):
+        """Creates an unprivileged user for this test and hands it the test's folder; the
+        processes started from now on run as that user."""
+        name = f"vexo-e2e-{os.getpid()}"
+        result = subprocess.run(["useradd", "--system", "--user-group", "--no-create-home",
+                                 "--home-dir", self.home, "--shell", "/usr/sbin/nologin", name],
+                                capture_output=True, text=True)
+        if result.returncode != 0:
+            raise AssertionError(f"useradd: {result.stderr}")
+        import pwd
+        entry = pwd.getpwnam(name)
+        self.user = (name, entry.pw_uid, entry.pw_gid)
+        self._chown_tree(self.root)
+
+    def _chown_tree(self, top):
+        """Hands a file, or a folder with all in it, to the test's session user, if any."""
+        if not self.user:
+            return
+        os.chown(top, self.user[1], self.user[2], follow_symlinks=False)
+        for folder, dirs, files in os.walk(top):
+            for entry in [folder] + [os.path.join(folder, n) for n in dirs + files]:
+                os.chown(entry, self.user[1], self.user[2], follow_symlinks=False)
 
     def wait_app_exit(self, timeout=15):
         try:
@@ -515,10 +793,12 @@ class Rig:
     def write_alarms(self, data):
         with open(self.alarms_path, "wb") as file:
             file.write(data)
+        self._chown_tree(self.alarms_path)
 
     def write_ini(self, data):
         with open(self.ini_path, "wb") as file:
             file.write(data)
+        self._chown_tree(self.ini_path)
 
     def read(self, path):
         with open(path, "rb") as file:
@@ -527,8 +807,13 @@ class Rig:
     # The screen.
 
     def _run(self, argv, timeout=15):
+        """Runs a tool on the test's display, bus and session, as the session's user if any (a
+        session bus takes only its own user)."""
+        kwargs = {}
+        if self.user:
+            kwargs.update(user=self.user[1], group=self.user[2], extra_groups=[])
         return subprocess.run(argv, env=self._base_env(), capture_output=True, text=True,
-                              timeout=timeout)
+                              timeout=timeout, **kwargs)
 
     def xdotool(self, *args):
         result = self._run(["xdotool", *args])
@@ -616,14 +901,15 @@ class Rig:
             return "yellow"
         return repr(counts)
 
-    def click_icon(self, repeat=1):
+    def click_icon(self, repeat=1, button=1):
+        """Clicks the XEmbed icon: button 1 left, 2 middle, 3 right."""
         icon = self.tray_icon()
         if not icon:
             raise AssertionError("no notification-area icon to click")
         args = ["mousemove", "--window", str(icon.id), "11", "11", "click"]
         if repeat > 1:
             args += ["--repeat", str(repeat), "--delay", "80"]
-        self.xdotool(*args, "1")
+        self.xdotool(*args, str(button))
 
     def click_icon_timed(self):
         """A left click on the icon; returns the wall time of the press, which is what the
@@ -632,6 +918,100 @@ class Rig:
         if not icon:
             raise AssertionError("no notification-area icon to click")
         return _x().timed_click(self.display, icon.x + 11, icon.y + 11)
+
+    # StatusNotifierItem: what a host sees of the icon, and what it sends on a click.
+
+    def _gdbus_call(self, dest, path, method, *args):
+        result = self._run(["gdbus", "call", "--session", "--dest", dest, "--object-path", path,
+                            "--method", method, *args])
+        return result.stdout if result.returncode == 0 else None
+
+    def _sni_property(self, dest, path, interface, name):
+        return self._gdbus_call(dest, path, "org.freedesktop.DBus.Properties.Get", interface,
+                                name)
+
+    def wait_sni_host(self, timeout=10):
+        wait_until(lambda: (self._sni_property(SNI_WATCHER, "/StatusNotifierWatcher",
+                                               SNI_WATCHER, "IsStatusNotifierHostRegistered")
+                            or "").strip() == "(<true>,)",
+                   timeout, "a StatusNotifierItem host on the session bus")
+
+    def sni_items(self):
+        """The items the watcher lists, as (bus name, object path)."""
+        out = self._sni_property(SNI_WATCHER, "/StatusNotifierWatcher", SNI_WATCHER,
+                                 "RegisteredStatusNotifierItems") or ""
+        items = []
+        for item in re.findall(r"'([^']*)'", out):
+            name, slash, path = item.partition("/")
+            items.append((name, "/" + path if slash else "/StatusNotifierItem"))
+        return items
+
+    def sni_item(self):
+        items = self.sni_items()
+        return items[0] if len(items) == 1 else None
+
+    def sni_icon_colour(self):
+        """'yellow' or 'red' as the host would draw the item's IconPixmap (ARGB32, network byte
+        order), or a description of what it holds instead."""
+        item = self.sni_item()
+        if not item:
+            return f"no single item: {self.sni_items()}"
+        out = self._sni_property(*item, SNI_ITEM, "IconPixmap")
+        if out is None:
+            return "no IconPixmap"
+        images = re.findall(r"\((\d+), (\d+), \[([^\]]*)\]\)", out)
+        if not images:
+            return f"no image in {out[:80]!r}"
+        width, height, data = images[0]
+        values = [int(v, 16) for v in re.findall(r"0x([0-9a-fA-F]{2})", data)]
+        if len(values) != int(width) * int(height) * 4:
+            return f"an image of {len(values)} bytes for {width} x {height}"
+        counts = {}
+        for i in range(0, len(values), 4):
+            if values[i] < 128:
+                continue
+            colour = "#%02X%02X%02X" % tuple(values[i + 1:i + 4])
+            counts[colour] = counts.get(colour, 0) + 1
+        if counts.get(RED, 0) > 20 and counts.get(DARK_RED, 0) > 5 and not counts.get(YELLOW):
+            return "red"
+        if counts.get(YELLOW, 0) > 20 and counts.get(OLIVE, 0) > 5 and not counts.get(RED):
+            return "yellow"
+        return repr(counts)
+
+    def sni_activate(self, method="Activate"):
+        """What a host sends for a click: Activate (left) or SecondaryActivate (middle)."""
+        item = self.sni_item()
+        if not item:
+            raise AssertionError(f"no single item to activate: {self.sni_items()}")
+        if self._gdbus_call(*item, f"{SNI_ITEM}.{method}", "0", "0") is None:
+            raise AssertionError(f"{method} on {item} failed")
+
+    # sway.
+
+    def swaymsg(self, *args):
+        return self._run(["swaymsg", *args])
+
+    def sway_windows(self, title="Vexo alarm"):
+        """The windows sway shows with that title, as swaymsg's tree nodes."""
+        result = self.swaymsg("-t", "get_tree")
+        if result.returncode != 0:
+            return []
+        found = []
+
+        def walk(node):
+            if node.get("name") == title and node.get("pid"):
+                found.append(node)
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                walk(child)
+        walk(json.loads(result.stdout))
+        return found
+
+    def sway_main_window(self):
+        """The main window's node in sway's tree (the program's boxes share its title, and are
+        smaller), or None."""
+        found = [w for w in self.sway_windows()
+                 if w["geometry"]["width"] > 300 and w["geometry"]["height"] > 150]
+        return found[0] if found else None
 
     def close_main_window(self):
         """What a window manager's close button does: WM_DELETE_WINDOW to the main window.

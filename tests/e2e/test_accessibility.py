@@ -33,18 +33,12 @@ def start_accessibility_bus(r):
     """A private session bus and the accessibility bus launcher on it, with accessibility on;
     returns the session bus address. Both are ended by the rig, by PID; the accessibility bus
     and its registry end with the launcher."""
-    path = os.path.join(r.runtime, "bus")
-    address = f"unix:path={path}"
-    r._spawn("dbus", ["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                      f"--address={address}"], env=r._base_env())
-    env = dict(r._base_env(), DBUS_SESSION_BUS_ADDRESS=address)
+    address = r.start_session_bus()
+    env = r._base_env()
 
     def answers(*call):
         return subprocess.run(["gdbus", "call", "--session", *call], env=env,
                               capture_output=True, timeout=10).returncode == 0
-    wait_until(lambda: os.path.exists(path) and answers(
-        "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
-        "--method", "org.freedesktop.DBus.GetId"), 10, "the session bus")
     r._spawn("at-spi-bus-launcher",
              ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately", "--a11y=1"], env=env)
     wait_until(lambda: answers("--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Minimising leaves only the notification-area icon: the window and its taskbar entry go; a
-single click on the icon does not bring them back, a double click does, at the same place, in
-front and with the focus. Runs under a real window manager (openbox), since only a window manager
-minimises.
+single click on the icon does not bring them back, a double click of any of the three buttons
+does, at the same place, in front and with the focus. Runs under a real window manager (openbox),
+since only a window manager minimises.
 
 Run: test_minimise.py --binary <vexo-alarm> --xclose <xclose>
 """
@@ -36,24 +36,29 @@ class MinimiseRestore(unittest.TestCase):
             time.sleep(0.3)  # let the window manager settle its frame
             main = r.main_window()
 
-            r.xdotool("windowminimize", "--sync", str(main.id))
-            wait_until(lambda: not r.main_window(), 10, "the window to hide")
-            time.sleep(0.3)
-            self.assertIsNone(r.main_window(), "the window came back by itself")
-            self.assertNotIn(main.id, client_list(r), "the taskbar entry stayed")
-            self.assertEqual(r.icon_colour(), "yellow", "only the icon should be left")
+            # A double click of any button restores; a single one of none does.
+            for button, name in ((1, "left"), (3, "right"), (2, "middle")):
+                with self.subTest(button=name):
+                    r.xdotool("windowminimize", "--sync", str(main.id))
+                    wait_until(lambda: not r.main_window(), 10, "the window to hide")
+                    time.sleep(0.3)
+                    self.assertIsNone(r.main_window(), "the window came back by itself")
+                    self.assertNotIn(main.id, client_list(r), "the taskbar entry stayed")
+                    self.assertEqual(r.icon_colour(), "yellow", "only the icon should be left")
 
-            r.click_icon()
-            time.sleep(APART)
-            self.assertIsNone(r.main_window(), "a single click showed the window")
+                    r.click_icon(button=button)
+                    time.sleep(APART)
+                    self.assertIsNone(r.main_window(), f"a single {name} click showed the window")
 
-            r.click_icon(repeat=2)
-            back = wait_until(r.main_window, 10, "the window after a double click")
-            self.assertEqual((back.id, back.x, back.y, back.width, back.height),
-                             (main.id, main.x, main.y, main.width, main.height))
-            wait_until(lambda: main.id in client_list(r), 10, "the taskbar entry to return")
-            wait_until(lambda: r._run(["xdotool", "getactivewindow"]).stdout.strip()
-                       == str(main.id), 10, "the window to become the active one")
+                    r.click_icon(repeat=2, button=button)
+                    back = wait_until(r.main_window, 10, f"the window after a {name} double click")
+                    self.assertEqual((back.id, back.x, back.y, back.width, back.height),
+                                     (main.id, main.x, main.y, main.width, main.height))
+                    wait_until(lambda: main.id in client_list(r), 10,
+                               "the taskbar entry to return")
+                    wait_until(lambda: r._run(["xdotool", "getactivewindow"]).stdout.strip()
+                               == str(main.id), 10, "the window to become the active one")
+                    time.sleep(APART)
 
             # Back to the start position in the settings file: the window did not wander.
             r.close_main_window()

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Without a notification area the program cannot live: on a display with no tray host it shows
-one error box (stop icon, the read-error text about the icon), never its main window, and ends with
-exit code 0 once the box is answered, having touched neither file.
+"""Without a notification area the program cannot live: on a display with no tray host it waits
+for one, then shows one error box (stop icon, the read-error text about the icon, also printed on
+stderr), never its main window, and ends with exit code 0 once the box is answered, having touched
+neither file.
 
 Run: test_no_tray.py --binary <vexo-alarm> --xclose <xclose>
 """
@@ -20,7 +21,7 @@ class NoTrayHost(unittest.TestCase):
             r.start_display()
             r.write_alarms(alarms)
             r.start_app()
-            box = wait_until(lambda: (r.visible_boxes() or [None])[0], 20, "the error box")
+            box = wait_until(lambda: (r.visible_boxes() or [None])[0], 30, "the error box")
             # Let a window that would follow the box have its chance to show.
             time.sleep(0.5)
             shown = [w.id for w in r.named_windows() if w.viewable]
@@ -32,6 +33,8 @@ class NoTrayHost(unittest.TestCase):
             self.assertGreater(box.width, 400, f"box too narrow for the read-error text: {box}")
             r.answer_box()
             r.assert_exit_ok()
+            self.assertIn("vexo-alarm: Error reading TrayIcon1.Visible: Cannot Create System "
+                          "Shell Notification Icon.\n", r.app_output(), "no line on stderr")
             self.assertIsNone(r.main_window(viewable=False))
             # The window was never built, so nothing was loaded and nothing saved.
             self.assertEqual(r.read(r.alarms_path), alarms)

@@ -3,7 +3,8 @@
 icon silences it and the bell turns yellow again; the close then saves the fired alarm and its
 banner text.
 
-The sound is recorded from a PulseAudio null sink. The latencies printed here (alarm second to
+The sound is recorded from a null sink, once on PulseAudio and once on PipeWire (through
+pipewire-pulse, as on most desktops now). The latencies printed here (alarm second to
 sound, click to silence) are for reading; the goals for them are measured by the benchmarks. The
 bounds asserted are generous and only catch a broken mechanism (a tone a second late, a click that
 does not stop it).
@@ -22,6 +23,9 @@ PREFIX = b"Vexo alarm      Last message of alarm was: "
 PITCH = 1000
 # Sanity bounds for a working mechanism, not the goals.
 ONSET_BOUND = 0.100
+# PipeWire starts playing a stream that is opened at the alarm's first tone some 150-250 ms later
+# (measured here; the benchmarks report it beside PulseAudio's figure).
+ONSET_BOUND_PIPEWIRE = 0.400
 SILENCE_BOUND = 0.200
 # Beyond this the recording cannot place a sound in time well enough for the onset bound.
 TRUSTED_DISAGREEMENT = 0.030
@@ -29,16 +33,27 @@ TRUSTED_DISAGREEMENT = 0.030
 
 class Ringing(unittest.TestCase):
     def test_alarm_rings_and_a_click_silences_it(self):
-        with Rig("ringing") as r:
+        self.ring_and_silence("pulseaudio")
+
+    def test_the_same_on_pipewire(self):
+        self.ring_and_silence("pipewire")
+
+    def ring_and_silence(self, server):
+        say(f"audio server: {server}")
+        with Rig("ringing-" + server) as r:
             r.start_display()
             r.start_tray()
-            r.start_audio()
+            if server == "pipewire":
+                r.start_pipewire()
+            else:
+                r.start_audio()
             r.write_ini(b"[Settings]\r\nBeepTone=" + str(PITCH).encode() + b"\r\n")
             # Room for the recorder's stall (up to 2 s) and the program's start.
             alarm = int(time.time()) + 5
             r.write_alarms(time_text(alarm) + b"=Wake up\r\n")
             recorder = r.start_recorder(os.path.join(r.root, "out.wav"))
-            r.start_app()
+            # PipeWire's session manager has a bus; the program does not need it here.
+            r.start_app(DBUS_SESSION_BUS_ADDRESS="disabled:")
             wait_until(r.main_window, 20, "the main window")
             self.assertEqual(r.icon_colour(), "yellow", "quiet before the alarm")
             recorder.wait_flowing()
@@ -65,7 +80,8 @@ class Ringing(unittest.TestCase):
             say(f"alarm second -> tone: {latency * 1000:.1f} ms")
             if rec.disagreement <= TRUSTED_DISAGREEMENT:
                 self.assertGreater(latency, -ONSET_BOUND, "the tone came before its second")
-                self.assertLess(latency, ONSET_BOUND, "the tone came late")
+                bound = ONSET_BOUND_PIPEWIRE if server == "pipewire" else ONSET_BOUND
+                self.assertLess(latency, bound, "the tone came late")
             else:
                 say("the recording's time mapping is too loose to assert the onset")
                 self.assertLess(abs(latency), 0.5)

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A click on the bell is the left button's release over it: holding the button down leaves the
-alarm ringing and the bell red, the release acknowledges it. (No audio server here: the ringing
-runs silently, the bell shows it.)
+alarm ringing and the bell red, and so does releasing it away from the bell; the release over it
+acknowledges the alarm. (No audio server here: the ringing runs silently, the bell shows it.)
 
 Run: test_tray_click.py --binary <vexo-alarm> --xclose <xclose>
 """
@@ -28,6 +28,12 @@ class TrayClick(unittest.TestCase):
             r.xdotool("mousemove", "--window", str(icon.id), "11", "11", "mousedown", "1")
             time.sleep(0.5)
             self.assertEqual(r.icon_colour(), "red", "the press alone acknowledged the alarm")
+            # Pressed on the bell and released away from it: no click.
+            r.xdotool("mousemove", "--sync", "300", "300", "mouseup", "1")
+            time.sleep(0.5)
+            self.assertEqual(r.icon_colour(), "red", "a release away from the bell acknowledged")
+            r.xdotool("mousemove", "--window", str(icon.id), "11", "11", "mousedown", "1")
+            time.sleep(0.3)
             r.xdotool("mouseup", "1")
             self.assertTrue(poll(lambda: r.icon_colour() == "yellow", 2.0),
                             "the release did not acknowledge the alarm")

@@ -1,0 +1,114 @@
+#include "app/desktop_session.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+std::string_view variable(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::string_view(value) : std::string_view();
+}
+
+bool xembedTrayOwned()
+{
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return false;
+    xcb_connection_t* connection = x11->connection();
+    // The screen that Qt's connection uses: the one DISPLAY names.
+    char* host = nullptr;
+    int number = 0;
+    int screen = 0;
+    if (xcb_parse_display(nullptr, &host, &number, &screen))
+        std::free(host);
+    else
+        screen = 0;
+    const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(screen);
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(connection,
+            xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(name.size()), name.data()),
+            nullptr),
+        &std::free);
+    if (!atom || atom->atom == XCB_ATOM_NONE)
+        return false;
+    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+        xcb_get_selection_owner_reply(
+            connection, xcb_get_selection_owner(connection, atom->atom), nullptr),
+        &std::free);
+    return owner && owner->owner != XCB_WINDOW_NONE;
+}
+
+bool statusNotifierHostServing()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+    // A plain call: an interface object would make Qt D-Bus build and keep a meta object.
+    QDBusMessage call
+        = QDBusMessage::createMethodCall(watcher, QStringLiteral("/StatusNotifierWatcher"),
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    call << watcher << QStringLiteral("IsStatusNotifierHostRegistered");
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 1000);
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+        && reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
+}
+
+} // namespace
+
+std::string qtPlatformFor(
+    std::string_view waylandDisplay, std::string_view display, std::string_view userChoice)
+{
+    if (!waylandDisplay.empty() && !display.empty() && userChoice.empty())
+        return "xcb";
+    return {};
+}
+
+std::string qtPlatformForSession()
+{
+    return qtPlatformFor(
+        variable("WAYLAND_DISPLAY"), variable("DISPLAY"), variable("QT_QPA_PLATFORM"));
+}
+
+bool compositorPlacesWindows()
+{
+    return !variable("WAYLAND_DISPLAY").empty()
+        || QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+bool notificationAreaPresent()
+{
+    return xembedTrayOwned() || statusNotifierHostServing();
+}
+
+bool waitForNotificationArea(std::chrono::milliseconds limit, const std::function<bool()>& stop)
+{
+    if (notificationAreaPresent())
+        return true;
+    QElapsedTimer waited;
+    waited.start();
+    QEventLoop loop;
+    bool present = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        present = notificationAreaPresent();
+        if (present || (stop && stop()) || waited.elapsed() >= limit.count())
+            loop.quit();
+    });
+    poll.start(200);
+    loop.exec();
+    return present;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// The Qt platform to ask for, from the session's variables: on a Wayland session with an X server
+// reachable (XWayland) and no platform chosen by the user, "xcb", where the window's position
+// applies and a minimised window can hide to the notification area; else empty (Qt's own choice).
+std::string qtPlatformFor(
+    std::string_view waylandDisplay, std::string_view display, std::string_view userChoice);
+// The same from this process's environment.
+std::string qtPlatformForSession();
+
+// True on a Wayland session: the compositor, not the program, decides where the window goes (and
+// a Wayland client is not even told where that is).
+bool compositorPlacesWindows();
+
+// True when a notification area can take the icon: an XEmbed tray owns its selection on the X
+// display, or a StatusNotifierItem watcher with a host serves the session bus.
+bool notificationAreaPresent();
+
+// At log-in a program started from an autostart entry often comes before the panel: waits, with
+// the event loop running, until a notification area is present, `limit` has passed or `stop`
+// says so. True when one is present.
+bool waitForNotificationArea(std::chrono::milliseconds limit, const std::function<bool()>& stop);

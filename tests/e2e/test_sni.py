@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""The notification area of Xfce's panel (xfce4-panel 4.18) on a private session bus: the program
+shows its bell there as a StatusNotifierItem, red while an alarm rings; a real click on it
+acknowledges the alarm, and a real double click brings a minimised window back, which the host
+reports as two single activations. With D-Bus off the same panel takes the bell as an XEmbed
+icon, and the bell works as on any XEmbed tray.
+
+Run: test_sni.py --binary <vexo-alarm> --xclose <xclose>
+"""
+
+import time
+import unittest
+
+import rig
+from rig import XFCE_ICON_AT, Rig, poll, time_text, wait_until
+
+# Longer than any double-click interval, so that two clicks count as two.
+APART = 0.6
+
+
+def xfce_desktop(r):
+    r.start_display()
+    r.start_session_bus()
+    r.start_window_manager()
+    r.start_xfce_panel()
+
+
+class StatusNotifierItem(unittest.TestCase):
+    def test_bell_click_and_double_click_on_the_panel(self):
+        with Rig("sni") as r:
+            xfce_desktop(r)
+            alarm = int(time.time()) + 12
+            r.write_alarms(time_text(alarm) + b"=On the panel\r\n")
+            r.start_app()
+            main = wait_until(r.main_window, 30, "the main window")
+            item = wait_until(r.sni_item, 10, "the bell as a StatusNotifierItem")
+            self.assertIsNone(r.tray_icon(), "an XEmbed icon beside the item")
+            self.assertEqual(r.sni_icon_colour(), "yellow", "quiet before the alarm")
+            self.assertTrue(poll(lambda: r.sni_icon_colour() == "red", alarm - time.time() + 3),
+                            f"the alarm did not ring: {r.sni_icon_colour()}")
+
+            r.xdotool("mousemove", *map(str, XFCE_ICON_AT), "click", "1")
+            self.assertTrue(poll(lambda: r.sni_icon_colour() == "yellow", 3),
+                            f"the click did not acknowledge: {r.sni_icon_colour()}")
+            self.assertEqual(r.main_window().id, main.id)
+
+            r.xdotool("windowminimize", "--sync", str(main.id))
+            wait_until(lambda: not r.main_window(), 10, "the window to hide")
+            time.sleep(APART)
+            r.xdotool("click", "1")
+            time.sleep(APART)
+            self.assertIsNone(r.main_window(), "a single click showed the window")
+            r.xdotool("click", "--repeat", "2", "--delay", "80", "1")
+            back = wait_until(r.main_window, 10, "the window after a double click")
+            self.assertEqual(back.id, main.id)
+            self.assertEqual(r.sni_item(), item, "the item changed")
+
+            r.close_main_window()
+            r.assert_exit_ok()
+            self.assertEqual(r.sni_items(), [], "the item outlived the program")
+
+    def test_xembed_side_with_dbus_off(self):
+        with Rig("sni-xembed") as r:
+            xfce_desktop(r)
+            alarm = int(time.time()) + 8
+            r.write_alarms(time_text(alarm) + b"=In the XEmbed tray\r\n")
+            r.start_app(DBUS_SESSION_BUS_ADDRESS="disabled:")
+            wait_until(r.main_window, 30, "the main window")
+            wait_until(r.tray_icon, 10, "the bell as an XEmbed icon")
+            self.assertEqual(r.sni_items(), [], "an item on the bus although D-Bus was off")
+            self.assertEqual(r.icon_colour(), "yellow")
+            self.assertTrue(poll(lambda: r.icon_colour() == "red", alarm - time.time() + 3),
+                            f"the alarm did not ring: {r.icon_colour()}")
+            r.click_icon()
+            self.assertTrue(poll(lambda: r.icon_colour() == "yellow", 3),
+                            f"the click did not acknowledge: {r.icon_colour()}")
+            r.close_main_window()
+            r.assert_exit_ok()
+
+
+if __name__ == "__main__":
+    rig.main()

@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+"""A Wayland session: sway's headless back-end with XWayland and waybar's notification area (a
+StatusNotifierItem host), run by an unprivileged user of the test's own, since sway refuses root.
+
+Started as a user's session starts it (WAYLAND_DISPLAY and DISPLAY set, no Qt platform chosen),
+the program runs on XWayland; its bell is in waybar, red while an alarm rings, and the host's
+activation (what waybar sends on a click) acknowledges it. On native Wayland, where a client is
+told neither its position nor its minimised state, the window still shows. In both, a start and
+a close keep the position the settings file had: sway, not the program, places the window.
+
+Run: test_wayland.py --binary <vexo-alarm> --xclose <xclose>
+"""
+
+import time
+import unittest
+
+import rig
+from rig import Rig, poll, time_text, wait_until
+
+POSITION = b"FormTop=123\r\nFormLeft=234\r\n"
+
+
+def sway_desktop(r):
+    r.start_sway()
+    r.start_session_bus()
+    r.start_waybar()
+    r.write_ini(b"[Settings]\r\n" + POSITION + b"BeepTone=800\r\n")
+
+
+class WaylandSession(unittest.TestCase):
+    def close_and_check_position(self, r):
+        result = r.swaymsg('[title="^Vexo alarm$"] kill')
+        self.assertEqual(result.returncode, 0, result.stderr)
+        r.assert_exit_ok()
+        ini = r.read(r.ini_path)
+        self.assertIn(b"[Settings]\r\n" + POSITION, ini, "the position was not kept")
+        self.assertIn(b"\r\nBeepTone=800\r\n", ini)
+
+    def test_xwayland_bell_rings_and_the_host_acknowledges(self):
+        with Rig("wayland") as r:
+            sway_desktop(r)
+            alarm = int(time.time()) + 12
+            r.write_alarms(time_text(alarm) + b"=On sway\r\n")
+            r.start_app(platform=None, XDG_SESSION_TYPE="wayland")
+            window = wait_until(r.sway_main_window, 30, "the main window on sway")
+            self.assertEqual(window["shell"], "xwayland", "not on XWayland")
+            wait_until(r.sni_item, 10, "the bell in waybar")
+            self.assertEqual(r.sni_icon_colour(), "yellow", "quiet before the alarm")
+            self.assertTrue(poll(lambda: r.sni_icon_colour() == "red", alarm - time.time() + 3),
+                            f"the alarm did not ring: {r.sni_icon_colour()}")
+            r.sni_activate()
+            self.assertTrue(poll(lambda: r.sni_icon_colour() == "yellow", 3),
+                            f"the activation did not acknowledge: {r.sni_icon_colour()}")
+            self.close_and_check_position(r)
+
+    def test_native_wayland_keeps_the_position(self):
+        with Rig("wayland-native") as r:
+            sway_desktop(r)
+            r.write_alarms(b"")
+            r.start_app(platform="wayland", DISPLAY=None)
+            window = wait_until(r.sway_main_window, 30, "the main window on sway")
+            self.assertEqual(window["shell"], "xdg_shell", "not on native Wayland")
+            wait_until(r.sni_item, 10, "the bell in waybar")
+            self.close_and_check_position(r)
+
+
+if __name__ == "__main__":
+    rig.main()
