@@ -176,6 +176,8 @@ class _Xlib:
 
 _xlib = None
 _subreaper = False
+# The PIDs that a live rig started and still tracks: never taken for orphans.
+_tracked = set()
 
 
 def _become_subreaper():
@@ -213,7 +215,8 @@ def _end_orphans():
     left = []
     if not _subreaper:
         return left
-    orphans = [(pid, name) for pid, name, state in _children(os.getpid())]
+    orphans = [(pid, name) for pid, name, state in _children(os.getpid())
+               if pid not in _tracked]
     for pid, name in orphans:
         try:
             os.kill(pid, signal.SIGTERM)
@@ -462,6 +465,7 @@ class Rig:
                                        stdin=subprocess.DEVNULL, stdout=log,
                                        stderr=subprocess.STDOUT, **kwargs)
         self._processes.append((name, process))
+        _tracked.add(process.pid)
         return process
 
     def _read_ready_line(self, name, argv, env, timeout=15):
@@ -725,6 +729,7 @@ class Rig:
                         process.wait(timeout=5)
                     except subprocess.TimeoutExpired:
                         left.append(f"{name} ({process.pid})")
+            _tracked.discard(process.pid)
         self._processes.clear()
         left += _end_orphans()
         if self.user:
