@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstdio>
 
 TrayIconError::TrayIconError()
@@ -332,8 +333,15 @@ void TForm1::FormCreate()
     Button2->setText(QStringLiteral("|\n\\/"));
     try {
         AlarmView->setLines(vexo::loadAlarmsFile(m_files.alarmsForLoad()));
+    } catch (const vexo::FileError& e) {
+        // Most often there is no alarms file yet; the list stays empty. A file that is there but
+        // would not load is worth a line on stderr, and must survive the save at the close.
+        if (e.code() != ENOENT) {
+            m_unloadedAlarmsFile = m_files.alarmsForLoad();
+            std::fprintf(stderr, "vexo-alarm: %s\n", e.what());
+        }
+        m_boxes.message("ERROR while load alarms");
     } catch (...) {
-        // Most often there is no alarms file yet; the list stays empty.
         m_boxes.message("ERROR while load alarms");
     }
     LoadSettings();
@@ -359,7 +367,15 @@ void TForm1::saveCheckpoint()
 void TForm1::saveFiles(const std::vector<std::string>& lines)
 {
     try {
-        vexo::saveAlarmsFile(m_files.alarmsForSave(), lines);
+        const std::string path = m_files.alarmsForSave();
+        // Only the first save over the very file that would not load has to keep it; a later
+        // one (after a session checkpoint) would put the new list in its place.
+        if (vexo::saveAlarmsFile(path, lines, path == m_unloadedAlarmsFile)) {
+            m_unloadedAlarmsFile.clear();
+            std::fprintf(stderr,
+                "vexo-alarm: %s could not be loaded at start; it is kept as %s%s\n", path.c_str(),
+                path.c_str(), vexo::kKeptAsideSuffix);
+        }
         SaveSettings();
     } catch (const vexo::EIniFileException& e) {
         // Silent in the window, but the user of a terminal learns what was not saved, and why.

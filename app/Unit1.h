@@ -150,5 +150,7 @@ private:
     bool m_closed = false;
     // Where the settings file put the window.
     std::optional<QPoint> m_loadedPosition;
+    // An alarms file that was there at start but would not load: a save over it keeps it aside.
+    std::string m_unloadedAlarmsFile;
     bool m_sizing = false;
 };

@@ -5,7 +5,8 @@
 class QSocketNotifier;
 
 // Turns SIGTERM, SIGHUP and SIGINT into a Qt signal on the UI thread (a self-pipe), so that the
-// program can close its window and save its files instead of dying with the changes unsaved.
+// program can close its window and save its files instead of dying with the changes unsaved. Only
+// the first one: a second of the three ends the program at once, by the signal's default action.
 class UnixSignals : public QObject {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <stdexcept>
+#include "engine/whole_file.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,22 +14,18 @@ std::vector<std::string> splitLines(std::string_view bytes);
 // Every line followed by CR LF; no lines give no bytes.
 std::string joinLines(const std::vector<std::string>& lines);
 
-class FileError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // The folder of the executable, including its final "/", followed by "Alarms.alm".
 std::string alarmsFilePath(std::string_view executablePath);
 
-// Reads and splits the whole file; throws FileError when it cannot be opened or read.
-std::vector<std::string> loadAlarmsFile(const std::string& path);
-// Replaces the file atomically with the joined lines (a temporary file in the same folder,
-// flushed, then renamed over it); throws FileError naming the file and the reason.
-void saveAlarmsFile(const std::string& path, const std::vector<std::string>& lines);
+// Where a file that could not be loaded is kept at the save, beside the new one.
+inline constexpr char kKeptAsideSuffix[] = ".bak";
 
-// Writes bytes to path through a temporary file in the same folder and a rename, so that a crash
-// leaves either the old file or the new one. A read-only file or folder makes it fail.
-void replaceFileAtomically(const std::string& path, std::string_view bytes);
+// Reads and splits the whole file by readWholeFile's rules; throws FileError when it cannot.
+std::vector<std::string> loadAlarmsFile(const std::string& path);
+// Replaces the file atomically with the joined lines; throws FileError naming the file and the
+// reason. keepOldAside keeps the file that is there under its name with kKeptAsideSuffix (the
+// save after a failed load must not destroy what the user had); true when it did.
+bool saveAlarmsFile(
+    const std::string& path, const std::vector<std::string>& lines, bool keepOldAside = false);
 
 } // namespace vexo

@@ -143,10 +143,12 @@ void check(std::string_view data)
         path = path.substr(1, path.size() - 2);
 
     const std::optional<std::string> value = vexo::desktopExecValue(data);
-    const bool representable = !hasControlByte(path) && isWellFormedUtf8(path);
+    // A % could be written as %%, but GLib-based sessions refuse to start such an entry.
+    const bool representable = !hasControlByte(path) && isWellFormedUtf8(path)
+        && path.find('%') == std::string_view::npos;
     if (value.has_value() != representable)
         fail(representable ? "a path that an entry can carry was refused"
-                           : "a path with a control byte or invalid UTF-8 was accepted");
+                           : "a path with a control byte, invalid UTF-8 or % was accepted");
 
     const std::optional<std::string> entry = vexo::desktopEntryFor(data);
     if (entry.has_value() != value.has_value())

@@ -1,5 +1,7 @@
 #include "platform/autostart_registry.h"
 
+#include "engine/whole_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,18 +62,11 @@ namespace {
         return false;
     }
 
-    bool writeAll(int fd, std::string_view bytes)
+    std::string_view unquoted(std::string_view quotedPath)
     {
-        while (!bytes.empty()) {
-            const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-            if (written < 0) {
-                if (errno == EINTR)
-                    continue;
-                return false;
-            }
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-        }
-        return true;
+        if (quotedPath.size() >= 2 && quotedPath.front() == '"' && quotedPath.back() == '"')
+            return quotedPath.substr(1, quotedPath.size() - 2);
+        return quotedPath;
     }
 
     [[noreturn]] void failedWrite(std::string_view name)
@@ -83,21 +78,18 @@ namespace {
 
 std::optional<std::string> desktopExecValue(std::string_view quotedPath)
 {
-    std::string_view path = quotedPath;
-    if (path.size() >= 2 && path.front() == '"' && path.back() == '"')
-        path = path.substr(1, path.size() - 2);
-    // A line end would end the key early; other control bytes have no escape at all.
-    if (hasControlByte(path) || !isValidUtf8(path))
+    const std::string_view path = unquoted(quotedPath);
+    // A line end would end the key early; other control bytes have no escape at all. A % would
+    // be written as %%, which the rules allow, but GLib-based sessions refuse to start such an
+    // entry, and nobody would be told.
+    if (hasControlByte(path) || !isValidUtf8(path) || path.find('%') != std::string_view::npos)
         return std::nullopt;
 
-    // The quoted argument as the launcher reads it, with % doubled since a lone % starts a field
-    // code, even inside quotes.
+    // The quoted argument as the launcher reads it.
     std::string argument = "\"";
     for (const char c : path) {
         if (c == '"' || c == '`' || c == '$' || c == '\\')
             argument += '\\';
-        if (c == '%')
-            argument += '%';
         argument += c;
     }
     argument += '"';
@@ -127,8 +119,35 @@ std::optional<std::string> desktopEntryFor(std::string_view quotedPath)
           "X-GNOME-Autostart-enabled=true\n";
 }
 
-AutostartRegistry::AutostartRegistry(std::string directory)
+bool onlyRootCanReplace(std::string_view path)
+{
+    if (path.empty() || path.front() != '/')
+        return false;
+    // From the program file up to "/": each must be root's and writable by nobody else. A sticky
+    // folder that others may write is fine, since only root can rename or remove what root owns
+    // in it; a link anywhere is not, since the entry would name the link, not where it leads.
+    std::string at(path);
+    bool isProgram = true;
+    for (;;) {
+        struct stat st { };
+        if (::lstat(at.c_str(), &st) != 0 || st.st_uid != 0)
+            return false;
+        if (isProgram ? !S_ISREG(st.st_mode) : !S_ISDIR(st.st_mode))
+            return false;
+        const bool othersWrite = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+        if (othersWrite && (isProgram || (st.st_mode & S_ISVTX) == 0))
+            return false;
+        if (at == "/")
+            return true;
+        const auto slash = at.rfind('/');
+        at.erase(slash == 0 ? 1 : slash);
+        isProgram = false;
+    }
+}
+
+AutostartRegistry::AutostartRegistry(std::string directory, Programs programs)
     : m_directory(std::move(directory))
+    , m_programs(programs)
 {
 }
 
@@ -150,9 +169,19 @@ bool AutostartRegistry::openOrCreateKey()
     if (openKey())
         return true;
     // Only the directory itself is made: a missing parent means the system has no place for
-    // autostart entries, which is not ours to invent.
-    if (::mkdir(m_directory.c_str(), 0755) != 0 && errno != EEXIST)
-        return false;
+    // autostart entries, which is not ours to invent. Every session must be able to read it,
+    // whatever the umask of the one that made it.
+    if (::mkdir(m_directory.c_str(), 0755) != 0) {
+        if (errno != EEXIST)
+            return false;
+    } else {
+        const int fd = ::open(m_directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const bool opened = fd >= 0 && ::fchmod(fd, 0755) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (!opened)
+            return false;
+    }
     return openKey();
 }
 
@@ -172,17 +201,17 @@ void AutostartRegistry::writeString(std::string_view name, std::string_view data
     const auto entry = desktopEntryFor(data);
     if (!entry)
         failedWrite(name);
-
-    // A new file beside the old one, renamed over it: readers see the old entry or the new one,
-    // never half of one, and a link planted at the entry's name is replaced, not written through.
-    std::string temporary = m_directory + "/." + std::string(kAutostartFileName) + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
+    // Every user's login would run what the entry names: one user able to replace that file
+    // would run their code in everyone's session.
+    if (m_programs == Programs::OnlyRootControlled && !onlyRootCanReplace(unquoted(data)))
         failedWrite(name);
-    const bool written = ::fchmod(fd, 0644) == 0 && writeAll(fd, *entry) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temporary.c_str(), filePath().c_str()) != 0) {
-        ::unlink(temporary.c_str());
+
+    // Readers see the old entry or the new one, never half of one; a link planted at the entry's
+    // name is replaced, not written through; the entry is root's and readable by all sessions.
+    try {
+        replaceWholeFile(
+            filePath(), *entry, { .mode = 0644, .links = Links::Replace, .keepOldAs = {} });
+    } catch (const FileError&) {
         failedWrite(name);
     }
 }

@@ -16,7 +16,12 @@ inline constexpr std::string_view kAutostartFileName = "vexo-alarm.desktop";
 // write and search the directory.
 class AutostartRegistry final : public RunRegistry {
 public:
-    explicit AutostartRegistry(std::string directory = std::string(kSystemAutostartDir));
+    // Which programs an entry may name. The machine-wide directory runs its entries in every
+    // user's session, so only a program that no user but root can replace qualifies.
+    enum class Programs { OnlyRootControlled, Any };
+
+    explicit AutostartRegistry(std::string directory = std::string(kSystemAutostartDir),
+        Programs programs = Programs::OnlyRootControlled);
     ~AutostartRegistry() override;
 
     bool openKey() override;
@@ -30,13 +35,19 @@ private:
     std::string filePath() const;
 
     std::string m_directory;
+    Programs m_programs;
     bool m_open = false;
 };
 
+// Whether the file at path (absolute, as the entry names it) and every folder above it are root's
+// and writable by no one else; a sticky folder counts as safe, since only root can replace what
+// root owns there. A link on the way, or anything missing, makes it false.
+bool onlyRootCanReplace(std::string_view path);
+
 // The Exec value for a quoted path ("..."): inside the quotes ", `, $ and \ get a backslash, then
-// every \ is doubled by the string escape, and % becomes %%. nullopt for a path holding a control
-// character or invalid UTF-8, which no desktop entry can carry safely. data is the registry's
-// string: the path in double quotes.
+// every \ is doubled by the string escape. nullopt for a path holding a control character,
+// invalid UTF-8 or %, which no desktop entry can carry safely. data is the registry's string: the
+// path in double quotes.
 std::optional<std::string> desktopExecValue(std::string_view quotedPath);
 
 // The whole desktop entry written for data (the quoted path); nullopt when it cannot be written.

@@ -1,13 +1,12 @@
 #include "settings/file_places.h"
 
 #include "engine/alarms_file.h"
+#include "engine/whole_file.h"
 #include "settings/profile_file.h"
 #include "settings/settings_path.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <sys/stat.h>
 
@@ -32,13 +31,11 @@ namespace {
 
     std::optional<std::string> readAll(const std::string& path)
     {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
+        try {
+            return readWholeFile(path);
+        } catch (const FileError&) {
             return std::nullopt;
-        std::string bytes { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-        if (in.bad())
-            return std::nullopt;
-        return bytes;
+        }
     }
 
 } // namespace
@@ -95,7 +92,7 @@ std::string FilePlaces::alarmsForSave() const
         return besideAlarms();
     std::string own = userFile(besideAlarms());
     if (const int error = makePrivateFolder(m_userFolder))
-        throw FileError("cannot save " + own + ": " + std::strerror(error));
+        throw FileError("cannot save " + own + ": " + std::strerror(error), error);
     return own;
 }
 
@@ -112,7 +109,7 @@ std::string FilePlaces::settingsForSave() const
         // then starts the user's file afresh, as it would with none.
         if (std::optional<std::string> shipped = readAll(besideSettings())) {
             try {
-                replaceFileAtomically(own, *shipped);
+                replaceWholeFile(own, *shipped);
             } catch (const FileError& e) {
                 throw EIniFileException("Unable to write to " + own, e.what());
             }

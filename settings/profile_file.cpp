@@ -1,13 +1,11 @@
 #include "settings/profile_file.h"
 
-#include "engine/alarms_file.h"
+#include "engine/whole_file.h"
 #include "settings/int_text.h"
 
 #include <cerrno>
 #include <exception>
-#include <fcntl.h>
 #include <optional>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -144,30 +142,15 @@ namespace {
 
     // The whole file, or nothing when there is none. A file that is there but cannot be read
     // throws: a write must not replace it with a file that lost its lines.
-    std::optional<std::string> readWholeFile(const std::string& path)
+    std::optional<std::string> readIfThere(const std::string& path)
     {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            if (errno == ENOENT || errno == ENOTDIR)
+        try {
+            return readWholeFile(path);
+        } catch (const FileError& e) {
+            if (e.code() == ENOENT || e.code() == ENOTDIR)
                 return std::nullopt; // a missing folder fails the write itself
-            throw std::runtime_error("cannot open");
+            throw;
         }
-        std::string bytes;
-        char buffer[65536];
-        for (;;) {
-            ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                ::close(fd);
-                throw std::runtime_error("cannot read");
-            }
-            if (n == 0)
-                break;
-            bytes.append(buffer, static_cast<std::size_t>(n));
-        }
-        ::close(fd);
-        return bytes;
     }
 
 } // namespace
@@ -184,7 +167,7 @@ std::string ProfileFile::readString(
     std::optional<std::string> bytes = m_pending;
     try {
         if (!bytes)
-            bytes = readWholeFile(m_path);
+            bytes = readIfThere(m_path);
     } catch (const std::exception&) {
         // A file that cannot be read is as good as a missing one: reads never fail.
     }
@@ -274,12 +257,12 @@ void ProfileFile::writeString(
     try {
         if (m_writes == Writes::OnFlush) {
             if (!m_pending)
-                m_pending = readWholeFile(m_path).value_or(std::string());
+                m_pending = readIfThere(m_path).value_or(std::string());
             *m_pending = withValue(*m_pending, section, key, value);
             return;
         }
-        replaceFileAtomically(
-            m_path, withValue(readWholeFile(m_path).value_or(std::string()), section, key, value));
+        replaceWholeFile(
+            m_path, withValue(readIfThere(m_path).value_or(std::string()), section, key, value));
     } catch (const std::exception& e) {
         // The caller learns that the file could not be written, as the system's own profile
         // functions would tell it; why is kept for the log.
@@ -292,7 +275,7 @@ void ProfileFile::flush()
     if (!m_pending)
         return;
     try {
-        replaceFileAtomically(m_path, *m_pending);
+        replaceWholeFile(m_path, *m_pending);
     } catch (const std::exception& e) {
         throw EIniFileException("Unable to write to " + m_path, e.what());
     }

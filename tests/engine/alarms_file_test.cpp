@@ -1,4 +1,5 @@
 #include "engine/alarms_file.h"
+#include "tests/engine/file_fixture.h"
 #include "tests/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -18,39 +19,12 @@ namespace {
     namespace fs = std::filesystem;
     using namespace std::string_literals;
 
+    using test::errorOf;
+    using test::modeOf;
     using test::readFile;
     using test::TempDir;
+    using test::UmaskScope;
     using test::writeFile;
-
-    unsigned modeOf(const std::string& path)
-    {
-        struct stat st { };
-        EXPECT_EQ(::stat(path.c_str(), &st), 0);
-        return st.st_mode & 07777;
-    }
-
-    // Restores the process umask when the test ends.
-    class UmaskScope {
-    public:
-        explicit UmaskScope(mode_t mask)
-            : m_old(::umask(mask))
-        {
-        }
-        ~UmaskScope() { ::umask(m_old); }
-
-    private:
-        mode_t m_old;
-    };
-
-    template <typename F> std::string errorOf(F&& action)
-    {
-        try {
-            action();
-        } catch (const FileError& e) {
-            return e.what();
-        }
-        return "no error";
-    }
 
     // ---- splitting and joining ------------------------------------------------------------------
 
@@ -376,29 +350,6 @@ namespace {
         EXPECT_TRUE(fs::is_symlink(link));
         EXPECT_EQ(readFile(real), "new\r\n");
         EXPECT_EQ(folder.names(), (Lines { "Alarms.alm", "real.alm" }));
-    }
-
-    TEST(ReplaceFileAtomically, WritesTheBytesExactly)
-    {
-        TempDir folder;
-        const std::string path = folder.file("Vexo.INI");
-        const std::string bytes = "[Settings]\r\nMessage=1\r\n\0\xFF"s;
-        replaceFileAtomically(path, bytes);
-        EXPECT_EQ(readFile(path), bytes);
-        replaceFileAtomically(path, "");
-        EXPECT_EQ(readFile(path), "");
-        EXPECT_EQ(folder.names(), Lines { "Vexo.INI" });
-    }
-
-    TEST(ReplaceFileAtomically, WorksInTheCurrentFolder)
-    {
-        TempDir folder;
-        const fs::path before = fs::current_path();
-        fs::current_path(folder.path());
-        replaceFileAtomically("Alarms.alm", "a\r\n");
-        fs::current_path(before);
-        EXPECT_EQ(readFile(folder.file("Alarms.alm")), "a\r\n");
-        EXPECT_EQ(folder.names(), Lines { "Alarms.alm" });
     }
 
 } // namespace

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Termination signals while the program runs with a 50,000-line list: SIGTERM, SIGHUP, and
-signals that keep coming after the first until the program has ended. Each time the close runs
-once and completely: both files saved, exit code 0, and no window of the program (its icon
-included) left on the display.
+"""Termination signals while the program runs with a 50,000-line list. SIGTERM or SIGHUP alone:
+the close runs once and completely, both files saved, exit code 0. Signals that keep coming after
+the first: the second ends the program at once by its default action, and each file is then
+either as it was or completely saved. Either way no window of the program (its icon included) is
+left on the display and no temporary file beside the files.
 
 Run: test_signals.py --binary <vexo-alarm> --xclose <xclose>
 """
@@ -22,9 +23,9 @@ OLD_INI = ini(settings(message=b"0", top=b"60", left=b"-030", tone=b"0x3E8",
 NEW_INI = ini(settings(message=b"0", top=b"60", left=b"-30", tone=b"1000",
                        last=PREFIX + b"Before"))
 
-# (case, first signal, the signals that follow it every 10 ms until the program has ended). A
-# session that ends, or an impatient user, may well send more than one; the later ones reach
-# the program while it saves and while it winds down after the save.
+# (case, first signal, the signals that follow it every 10 ms until the program has ended). An
+# impatient user may well send more than one, to end a program that seems stuck; the second
+# reaches the program while it saves or while it winds down after the save.
 CASES = [
     ("SIGTERM", signal.SIGTERM, []),
     ("SIGHUP", signal.SIGHUP, []),
@@ -69,11 +70,18 @@ class TerminationSignals(unittest.TestCase):
                     send_until_ended(process, more)
                     code = wait_exit(process, 30, r.log(log))
                     self.assertEqual(save_errors(r.log(log)), [])
-                    self.assertEqual(r.read(r.alarms_path), file_bytes(purged(lines)))
-                    self.assertEqual(r.read(r.ini_path), NEW_INI)
                     self.assertEqual(temporaries(r.folder), [])
                     self.assertEqual(class_windows(r), [],
                                      "a window of the program stayed on the display")
+                    if more:
+                        self.assertIn(r.read(r.alarms_path),
+                                      (file_bytes(lines), file_bytes(purged(lines))))
+                        self.assertIn(r.read(r.ini_path), (OLD_INI, NEW_INI))
+                        self.assertEqual(code, -more[0], f"the program {exit_text(code)}, not by "
+                                         f"the second signal\n{r.log(log)}")
+                        continue
+                    self.assertEqual(r.read(r.alarms_path), file_bytes(purged(lines)))
+                    self.assertEqual(r.read(r.ini_path), NEW_INI)
                     # Checked last, so that a failure here says the files were saved all the same.
                     self.assertEqual(code, 0, f"the files were saved, but the program "
                                      f"{exit_text(code)}\n{r.log(log)}")

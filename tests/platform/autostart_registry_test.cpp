@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -21,6 +22,8 @@ namespace {
     using test::writeFile;
 
     const std::string kName(kRunValueName);
+    // The entry's format and the key's rules, for paths that need not exist.
+    constexpr auto kAnyProgram = AutostartRegistry::Programs::Any;
 
     // Reads the Exec value back the way a launcher does: undo the string escapes, then the doubled
     // percent signs, then the quoting of the one argument. nullopt for anything a launcher would
@@ -117,7 +120,7 @@ namespace {
     {
         TempDir dir;
         writeFile(dir / "vexo-alarm.desktop", "old content that is replaced");
-        AutostartRegistry registry(dir.path().string());
+        AutostartRegistry registry(dir.path().string(), kAnyProgram);
         ASSERT_TRUE(registry.openKey());
         registry.writeString(kName, "\"/opt/vexo/vexo-alarm\"");
 
@@ -146,7 +149,7 @@ namespace {
     {
         const std::string path = GetParam();
         TempDir dir;
-        AutostartRegistry registry(dir.path().string());
+        AutostartRegistry registry(dir.path().string(), kAnyProgram);
         ASSERT_TRUE(registry.openKey());
         registry.writeString(kName, quoted(path));
 
@@ -174,9 +177,8 @@ namespace {
     INSTANTIATE_TEST_SUITE_P(Paths, ExecQuoting,
         testing::Values("/opt/vexo/vexo-alarm", "/home/ann/My Programs/vexo alarm",
             "/opt/say \"hi\"/vexo", "/opt/back\\slash/vexo\\", "/opt/$HOME/vexo", "/opt/`id`/vexo",
-            "/opt/100%/vexo", "/opt/%f %%u/vexo%", "/opt/a=b;c#d/vexo", "/opt/it's/vexo",
-            "/home/jürgen/Wecker/vexo", "/opt/目覚まし/vexo", "/opt/🔔/vexo",
-            " /leading and trailing blanks "));
+            "/opt/a=b;c#d/vexo", "/opt/it's/vexo", "/home/jürgen/Wecker/vexo", "/opt/目覚まし/vexo",
+            "/opt/🔔/vexo", " /leading and trailing blanks "));
 
     class RefusedPath : public testing::TestWithParam<const char*> { };
 
@@ -184,7 +186,7 @@ namespace {
     {
         TempDir dir;
         writeFile(dir / "vexo-alarm.desktop", "old");
-        AutostartRegistry registry(dir.path().string());
+        AutostartRegistry registry(dir.path().string(), kAnyProgram);
         ASSERT_TRUE(registry.openKey());
         try {
             registry.writeString(kName, quoted(GetParam()));
@@ -201,7 +203,9 @@ namespace {
             "/opt/del\x7f/vexo", "/opt/esc\x1b[0m/vexo",
             "/opt/latin1-\xe4/vexo", // ä in Latin-1, not UTF-8
             "/opt/overlong-\xc0\xaf/vexo", "/opt/surrogate-\xed\xa0\x80/vexo",
-            "/opt/cut-\xe3\x81/vexo", "/opt/beyond-\xf4\x90\x80\x80/vexo"));
+            "/opt/cut-\xe3\x81/vexo", "/opt/beyond-\xf4\x90\x80\x80/vexo",
+            // Valid as %%, but GLib-based sessions refuse to start such an entry.
+            "/opt/100%/vexo", "/opt/%f %%u/vexo%"));
 
     TEST(AutostartEntry, EmbeddedZeroByteIsRefused)
     {
@@ -211,7 +215,7 @@ namespace {
     TEST(AutostartRegistry, AnyFileOrLinkOfThatNameIsPresent)
     {
         TempDir dir;
-        AutostartRegistry registry(dir.path().string());
+        AutostartRegistry registry(dir.path().string(), kAnyProgram);
         ASSERT_TRUE(registry.openKey());
         EXPECT_FALSE(registry.valueExists(kName));
 
@@ -231,7 +235,7 @@ namespace {
         TempDir dir;
         writeFile(dir / "victim", "keep me");
         std::filesystem::create_symlink(dir / "victim", dir / "vexo-alarm.desktop");
-        AutostartRegistry registry(dir.path().string());
+        AutostartRegistry registry(dir.path().string(), kAnyProgram);
         ASSERT_TRUE(registry.openKey());
         registry.writeString(kName, "\"/opt/vexo\"");
 
@@ -245,7 +249,7 @@ namespace {
     TEST(AutostartRegistry, DeleteRemovesTheEntryAndAMissingOneIsNoError)
     {
         TempDir dir;
-        AutostartRegistry registry(dir.path().string());
+        AutostartRegistry registry(dir.path().string(), kAnyProgram);
         ASSERT_TRUE(registry.openKey());
         registry.writeString(kName, "\"/opt/vexo\"");
         EXPECT_TRUE(registry.deleteValue(kName));
@@ -258,7 +262,7 @@ namespace {
     {
         TempDir dir;
         writeFile(dir / "vexo-alarm.desktop", "old");
-        AutostartRegistry registry(dir.path().string());
+        AutostartRegistry registry(dir.path().string(), kAnyProgram);
         const auto check = [&](const char* when) {
             EXPECT_FALSE(registry.valueExists(kName)) << when;
             EXPECT_FALSE(registry.deleteValue(kName)) << when;
@@ -275,7 +279,7 @@ namespace {
     {
         TempDir dir;
         const std::string autostart = dir / "autostart";
-        AutostartRegistry registry(autostart);
+        AutostartRegistry registry(autostart, kAnyProgram);
         ASSERT_TRUE(registry.openOrCreateKey());
         std::filesystem::remove(autostart);
         EXPECT_THROW(registry.writeString(kName, "\"/opt/vexo\""), ERegistryException);
@@ -286,12 +290,13 @@ namespace {
         TempDir dir;
         const std::string autostart = dir / "autostart";
         {
-            AutostartRegistry registry(autostart);
+            AutostartRegistry registry(autostart, kAnyProgram);
             EXPECT_FALSE(registry.openKey());
             EXPECT_FALSE(std::filesystem::exists(autostart)) << "open alone creates nothing";
         }
-        const mode_t oldMask = umask(022);
-        AutostartRegistry registry(autostart);
+        // The mask of a careful administrator must not hide the entries from every session.
+        const mode_t oldMask = umask(077);
+        AutostartRegistry registry(autostart, kAnyProgram);
         const bool created = registry.openOrCreateKey();
         umask(oldMask);
         EXPECT_TRUE(created);
@@ -302,7 +307,7 @@ namespace {
         EXPECT_NO_THROW(registry.writeString(kName, "\"/opt/vexo\""));
 
         const std::string deep = dir / "missing/autostart";
-        AutostartRegistry orphan(deep);
+        AutostartRegistry orphan(deep, kAnyProgram);
         EXPECT_FALSE(orphan.openOrCreateKey());
         EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
     }
@@ -311,7 +316,7 @@ namespace {
     {
         TempDir dir;
         writeFile(dir / "autostart", "");
-        AutostartRegistry registry(dir / "autostart");
+        AutostartRegistry registry(dir / "autostart", kAnyProgram);
         EXPECT_FALSE(registry.openKey());
         EXPECT_FALSE(registry.openOrCreateKey());
     }
@@ -361,6 +366,84 @@ namespace {
             GTEST_SKIP() << "running as root, which may write to a read-only directory, and cannot "
                             "switch to an ordinary user here";
         EXPECT_EQ(WEXITSTATUS(status), 4);
+    }
+
+    // ---- which program a machine-wide entry may name
+    // ---------------------------------------------
+
+    // A program at <temp>/bin/vexo-alarm, root's all the way up, that each case spoils in one way.
+    struct TrustCase {
+        const char* name;
+        std::function<void(const std::filesystem::path& bin)> spoil;
+        bool trusted;
+    };
+
+    class MachineWideEntry : public testing::TestWithParam<TrustCase> { };
+
+    TEST_P(MachineWideEntry, NamesOnlyAProgramThatNoUserButRootCanReplace)
+    {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "the rule is about files that root owns";
+        TempDir dir;
+        const auto bin = dir.path() / "bin";
+        std::filesystem::create_directory(bin);
+        chmod(bin.c_str(), 0755);
+        writeFile(bin / "vexo-alarm", "program");
+        chmod((bin / "vexo-alarm").c_str(), 0755);
+        GetParam().spoil(bin);
+        const std::string program = (bin / "vexo-alarm").string();
+        EXPECT_EQ(onlyRootCanReplace(program), GetParam().trusted);
+
+        const auto autostart = dir.path() / "autostart";
+        std::filesystem::create_directory(autostart);
+        writeFile(autostart / "vexo-alarm.desktop", "old");
+        AutostartRegistry registry(autostart.string());
+        ASSERT_TRUE(registry.openKey());
+        if (GetParam().trusted) {
+            registry.writeString(kName, quoted(program));
+            EXPECT_EQ(
+                desktopKey(readFile(autostart / "vexo-alarm.desktop"), "Exec"), quoted(program));
+        } else {
+            EXPECT_THROW(registry.writeString(kName, quoted(program)), ERegistryException);
+            EXPECT_EQ(readFile(autostart / "vexo-alarm.desktop"), "old");
+        }
+    }
+
+    void own(const std::filesystem::path& path, uid_t uid, gid_t gid)
+    {
+        ASSERT_EQ(lchown(path.c_str(), uid, gid), 0);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Cases, MachineWideEntry,
+        testing::Values(TrustCase { "RootsAllTheWay", [](const auto&) {}, true },
+            TrustCase { "ProgramOfAnotherUser",
+                [](const auto& bin) { own(bin / "vexo-alarm", 65534, 0); }, false },
+            TrustCase { "ProgramInAnotherUsersGroup",
+                [](const auto& bin) { own(bin / "vexo-alarm", 0, 65534); }, true },
+            TrustCase { "ProgramWritableByItsGroup",
+                [](const auto& bin) { chmod((bin / "vexo-alarm").c_str(), 0775); }, false },
+            TrustCase {
+                "FolderOfAnotherUser", [](const auto& bin) { own(bin, 65534, 65534); }, false },
+            TrustCase { "FolderAboveOfAnotherUser",
+                [](const auto& bin) { own(bin.parent_path(), 65534, 65534); }, false },
+            TrustCase {
+                "FolderWritableByAll", [](const auto& bin) { chmod(bin.c_str(), 0777); }, false },
+            TrustCase { "StickyFolderWritableByAll",
+                [](const auto& bin) { chmod(bin.c_str(), 01777); }, true },
+            TrustCase { "LinkOnTheWay",
+                [](const auto& bin) {
+                    std::filesystem::rename(bin, bin.parent_path() / "real");
+                    std::filesystem::create_symlink(bin.parent_path() / "real", bin);
+                },
+                false },
+            TrustCase { "Missing",
+                [](const auto& bin) { std::filesystem::remove(bin / "vexo-alarm"); }, false }),
+        [](const auto& info) { return std::string(info.param.name); });
+
+    TEST(MachineWideEntry, NeedsAnAbsolutePath)
+    {
+        EXPECT_FALSE(onlyRootCanReplace("vexo-alarm"));
+        EXPECT_FALSE(onlyRootCanReplace(""));
     }
 
 } // namespace

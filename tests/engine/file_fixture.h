@@ -1,0 +1,45 @@
+#pragma once
+
+#include "engine/whole_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+
+namespace vexo::test {
+
+inline unsigned modeOf(const std::string& path)
+{
+    struct stat st { };
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+    return st.st_mode & 07777;
+}
+
+// Restores the process umask when the test ends.
+class UmaskScope {
+public:
+    explicit UmaskScope(mode_t mask)
+        : m_old(::umask(mask))
+    {
+    }
+    ~UmaskScope() { ::umask(m_old); }
+    UmaskScope(const UmaskScope&) = delete;
+    UmaskScope& operator=(const UmaskScope&) = delete;
+
+private:
+    mode_t m_old;
+};
+
+// The message of the FileError that action throws, or "no error".
+template <typename F> std::string errorOf(F&& action)
+{
+    try {
+        action();
+    } catch (const FileError& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+} // namespace vexo::test
