@@ -159,8 +159,8 @@ class CrashDuringSave(unittest.TestCase):
                 f"({sum(n.startswith('.Alarms') for n in stale)} of the alarms file, "
                 f"{sum(n.startswith('.vexo') for n in stale)} of the settings file)")
 
-            # The leftovers are never read as the files, and a later close neither trips over
-            # them nor touches them.
+            # The leftovers are never read as the files, and a later close does not trip over
+            # them.
             left = stamps(r.folder, stale)
             process = fresh_start()
             process.send_signal(signal.SIGTERM)
@@ -169,8 +169,12 @@ class CrashDuringSave(unittest.TestCase):
                              "the close after the kills, with the stale temporaries about")
             self.assertEqual(r.read(r.ini_path), new_ini,
                              "the close after the kills, with the stale temporaries about")
-            self.assertEqual(stamps(r.folder, temporaries(r.folder)), left,
-                             "a clean close created or changed temporaries")
+            # It may remove those a crash left (unlocked and some seconds old), never make or
+            # change one.
+            after = stamps(r.folder, temporaries(r.folder))
+            self.assertLessEqual(set(after), set(left), "a clean close created temporaries")
+            self.assertEqual({name: left[name] for name in after}, after,
+                             "a clean close changed temporaries")
 
             self.assertEqual(problems, [], "\n".join(problems[:40]))
 
