@@ -30,20 +30,20 @@ EXPANDED_HEIGHT = 369
 
 
 def start_accessibility_bus(r):
-    """A private session bus and the accessibility bus launcher on it, with accessibility on;
-    returns the session bus address. Both are ended by the rig, by PID; the accessibility bus
-    and its registry end with the launcher."""
+    """The rig's session bus with the accessibility bus launcher on it, accessibility on;
+    returns the session bus address. The rig ends both by PID; the accessibility bus and its
+    registry end with the launcher."""
     address = r.start_session_bus()
-    env = r._base_env()
 
-    def answers(*call):
-        return subprocess.run(["gdbus", "call", "--session", *call], env=env,
-                              capture_output=True, timeout=10).returncode == 0
+    def answers():
+        return subprocess.run(
+            ["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
+             "/org/a11y/bus", "--method", "org.a11y.Bus.GetAddress"],
+            env=r._base_env(), capture_output=True, timeout=10).returncode == 0
     r._spawn("at-spi-bus-launcher",
-             ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately", "--a11y=1"], env=env)
-    wait_until(lambda: answers("--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
-                               "--method", "org.a11y.Bus.GetAddress"), 10,
-               "the accessibility bus")
+             ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately", "--a11y=1"],
+             env=r._base_env())
+    wait_until(answers, 10, "the accessibility bus")
     return address
 
 
@@ -105,9 +105,7 @@ class ScreenReaderView(unittest.TestCase):
             address = start_accessibility_bus(r)
             r.write_alarms(b"")
             r.write_ini(b"[Settings]\r\nLastMessage=" + PREFIX.encode() + b"Earlier\r\n")
-            env = dict(r._base_env(), DBUS_SESSION_BUS_ADDRESS=address, QT_QPA_PLATFORM="xcb",
-                       ASAN_OPTIONS="detect_leaks=1")
-            r.app = r._spawn("vexo-alarm", [r.exe], env=env, cwd=r.root)
+            r.start_app()
             main = wait_until(r.main_window, 30, "the main window")
 
             # pyatspi finds the accessibility bus through the session bus of its process.
