@@ -20,13 +20,15 @@ struct Trace {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::system_clock::now().time_since_epoch())
                             .count();
-        std::fprintf(stderr, "vexo-trace %s %lld %.*s\n", name, static_cast<long long>(ms),
-            static_cast<int>(detail.size()), detail.data());
+        // A detail given as {} has no data pointer, which printf must not be handed.
+        const std::string text(detail);
+        std::fprintf(
+            stderr, "vexo-trace %s %lld %s\n", name, static_cast<long long>(ms), text.c_str());
     }
 };
 
-// The longest interval between the starts of two event-handling passes of the ringing loop, and
-// the longest pass, for the ring-stop line.
+// The longest interval between the starts of two event-handling passes of the ringing loop, the
+// longest pass (its wait for an event included) and the number of passes, for the ring-stop line.
 class RingingPassTrace {
 public:
     template <typename Pass> void time(Pass&& pass)
@@ -36,6 +38,7 @@ public:
             m_maxGapUs = std::max<long long>(m_maxGapUs,
                 std::chrono::duration_cast<std::chrono::microseconds>(start - m_last).count());
         m_last = start;
+        ++m_passes;
         pass();
         m_maxPassUs = std::max<long long>(m_maxPassUs,
             std::chrono::duration_cast<std::chrono::microseconds>(
@@ -45,7 +48,7 @@ public:
     void report(const char* name) const
     {
         const std::string detail = "max-gap-us=" + std::to_string(m_maxGapUs)
-            + " max-pass-us=" + std::to_string(m_maxPassUs);
+            + " max-pass-us=" + std::to_string(m_maxPassUs) + " passes=" + std::to_string(m_passes);
         Trace::event(name, detail);
     }
 
@@ -53,6 +56,7 @@ private:
     std::chrono::steady_clock::time_point m_last {};
     long long m_maxGapUs = 0;
     long long m_maxPassUs = 0;
+    long long m_passes = 0;
 };
 
 #else

@@ -15,12 +15,14 @@ import re
 import shutil
 import signal
 import statistics
-import struct
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+import rig as e2e  # noqa: E402  the end-to-end rig's processes and probes
 
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 OURS_TITLE = "Vexo alarm"
@@ -58,6 +60,7 @@ class Rig:
         os.mkdir(self.home)
         self.display = None
         self.env = None
+        self.desk = None
 
     # --- processes -------------------------------------------------------------------------
 
@@ -99,6 +102,8 @@ class Rig:
     def close(self):
         for proc in reversed(list(self.procs)):
             self.stop(proc, grace=3.0)
+        if self.desk:
+            self.desk.stop()
         shutil.rmtree(self.tmp, ignore_errors=True)
 
     def run(self, args, timeout=60):
@@ -107,66 +112,23 @@ class Rig:
     # --- the desktop -----------------------------------------------------------------------
 
     def start_desktop(self):
-        env = dict(os.environ)
-        for name in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "SESSION_MANAGER", "PULSE_SERVER",
-                     "XAUTHORITY", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"):
-            env.pop(name, None)
-        # Audio clients never start a server of their own: the ringing phase starts the one we own.
-        client_conf = os.path.join(self.tmp, "pulse-client.conf")
-        with open(client_conf, "w") as f:
-            f.write("autospawn = no\n")
-        env.update(DBUS_SESSION_BUS_ADDRESS="disabled:", LC_ALL="C",
-                   XDG_RUNTIME_DIR=self.runtime, HOME=self.home, QT_QPA_PLATFORM="xcb",
-                   PULSE_CLIENTCONFIG=client_conf)
+        """The display and the tray host, started by the end-to-end rig: one definition of each
+        process the project starts."""
+        e2e.BINARY = os.path.join(self.build, "app", "vexo-alarm")
+        self.desk = e2e.Rig("bench")
+        self.desk.start_display()
+        self.desk.start_tray()
+        env = self.desk._base_env()
+        env["QT_QPA_PLATFORM"] = "xcb"
         self.env = env
-        # Far from the numbers people and other test rigs pick; Xvfb says on the pipe when it
-        # listens, and fails when another server took the number first, so there is no race.
-        number = None
-        for candidate in range(150, 250):
-            if os.path.exists(f"/tmp/.X{candidate}-lock"):
-                continue
-            number = self.try_xvfb(candidate)
-            if number is not None:
-                break
-        if number is None:
-            raise RuntimeError("Xvfb did not start")
-        self.display = f":{number}"
-        env["DISPLAY"] = self.display
+        self.display = self.desk.display
         log(f"virtual display {self.display}")
-        self.trayer = self.start(["trayer", "--edge", "top", "--align", "right", "--widthtype",
-                                  "request", "--height", "24", "--SetDockType", "true",
-                                  "--transparent", "false"])
-        deadline = time.time() + 10
-        while not self.run(["xdotool", "search", "--classname", "trayer"]).stdout.strip():
-            if time.time() > deadline or self.trayer.poll() is not None:
-                raise RuntimeError("trayer did not start")
-            time.sleep(0.1)
-        # The tray selection is taken right after the panel window appears.
-        time.sleep(0.5)
-
-    def try_xvfb(self, number):
-        read_end, write_end = os.pipe()
-        try:
-            xvfb = self.start(["Xvfb", f":{number}", "-displayfd", str(write_end), "-screen", "0",
-                               "1024x768x24", "-nolisten", "tcp"], pass_fds=(write_end,))
-            os.close(write_end)
-            write_end = -1
-            with os.fdopen(read_end, "r") as f:
-                read_end = -1
-                said = f.readline().strip()
-        finally:
-            for fd in (read_end, write_end):
-                if fd >= 0:
-                    os.close(fd)
-        if said != str(number):
-            self.stop(xvfb)
-            return None
-        self.xvfb = xvfb
-        return number
 
     def check_desktop(self):
-        if self.xvfb.poll() is not None or self.trayer.poll() is not None:
-            raise RuntimeError("the virtual display or the tray host has ended")
+        for name in ("xvfb", "trayer"):
+            process = self.desk.process(name)
+            if process is None or process.poll() is not None:
+                raise RuntimeError("the virtual display or the tray host has ended")
 
     # --- the programs ----------------------------------------------------------------------
 
@@ -260,6 +222,21 @@ def rss_mib(pid):
             if line.startswith("VmRSS:"):
                 return int(line.split()[1]) / 1024
     return float("nan")
+
+
+def thread_cpu(pid):
+    """Seconds on a CPU per live thread, by thread id and name."""
+    threads = {}
+    for tid in task_ids(pid):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                ns = int(f.read().split()[0])
+            with open(f"/proc/{pid}/task/{tid}/comm") as f:
+                name = f.read().strip()
+        except (FileNotFoundError, ProcessLookupError):
+            continue
+        threads[tid] = (name, ns / 1e9)
+    return threads
 
 
 def usage(pid):
@@ -469,24 +446,6 @@ def clock_phase(rig, duration):
     }
 
 
-def read_wav(path):
-    """Samples (signed 16-bit mono) and the offset of the data in the file. The header of a
-    recording that was cut short may give a wrong length, so the data runs to the end of the file."""
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
-        raise RuntimeError(f"{path} is no WAV file")
-    pos = 12
-    while pos + 8 <= len(data):
-        chunk, size = data[pos:pos + 4], struct.unpack("<I", data[pos + 4:pos + 8])[0]
-        if chunk == b"data":
-            body = data[pos + 8:]
-            body = body[:len(body) // 2 * 2]
-            return list(struct.unpack(f"<{len(body) // 2}h", body)), pos + 8
-        pos += 8 + size + (size & 1)
-    raise RuntimeError(f"{path} has no data")
-
-
 class SizeWatch(threading.Thread):
     """Notes when the recording grows. Each growth bounds the moment its last sample was taken
     from above, which anchors the recording's samples to the wall clock."""
@@ -511,85 +470,108 @@ class SizeWatch(threading.Thread):
             time.sleep(0.0005)
 
 
-def ringing_phase(rig, lead_s=8):
-    log("ringing: null sink, recorder, an alarm a few seconds ahead, then a click on the icon")
-    env = dict(rig.env)
-    pulse = rig.start(["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
-                       "--load=module-null-sink sink_name=null",
-                       "--load=module-native-protocol-unix"],
-                      stderr=os.path.join(rig.results, "pulseaudio.err"), env=env)
-    recorder = ours = watch = None
-    wav = os.path.join(rig.results, "ringing.wav")
-    trace = os.path.join(rig.results, "ringing-trace.err")
+def ring_once(rig, tag, ring_s=10.0, busy=False, stall=False, lead_s=7):
+    """One alarm in a fresh copy of the program, recorded from the null sink's monitor, ended by
+    a click on the bell. busy: two busy loops at the lowest priority meanwhile. stall: the audio
+    server is stopped (SIGSTOP) half a second into the ringing, and the program is ended with
+    SIGTERM after the click."""
+    desk = rig.desk
+    server = desk.process("pulseaudio")
+    alarm = int(time.time()) + lead_s
+    key = time.strftime("%H:%M:%S", time.localtime(alarm))
+    trace = os.path.join(rig.results, f"{tag}-trace.err")
+    wav = os.path.join(rig.results, f"{tag}.wav")
+    env = dict(rig.env, PULSE_SERVER=f"unix:{desk.pulse_socket}")
+    program = rig.ours_folder(tag, f"{key}=Bench alarm\r\n".encode())
+    ours = rig.start([program], stderr=trace, env=env)
+    recorder = watch = None
+    result = {}
     try:
-        deadline = time.time() + 15
-        while rig.run(["pactl", "info"]).returncode != 0:
-            if time.time() > deadline or pulse.poll() is not None:
-                raise RuntimeError("the PulseAudio server did not start")
-            time.sleep(0.1)
-
-        alarm_second = int(time.time()) + lead_s
-        key = time.strftime("%H:%M:%S", time.localtime(alarm_second))
-        ours = rig.start([rig.ours_folder("ring", f"{key}=Bench alarm\r\n".encode())],
-                         stderr=trace)
         rig.wait_window(OURS_TITLE, ours)
-        tray = find_tray_window(rig)
-
         # The recorder starts well before the tone: an idle null sink stalls the first writes.
-        pause = alarm_second - 2.5 - time.time()
+        pause = alarm - 2.5 - time.time()
         if pause < 0.5:
             raise RuntimeError("the program took too long to start for the alarm set")
         time.sleep(pause)
         watch = SizeWatch(wav)
         watch.start()
-        recorder = rig.start(["parec", "-d", "null.monitor", "--latency-msec=10", "--rate=48000",
-                              "--channels=1", "--format=s16le", "--file-format=wav", wav],
-                             stderr=os.path.join(rig.results, "parec.err"))
-
-        start = wait_trace(trace, "ring-start", alarm_second + 5 - time.time())
+        recorder = desk.start_recorder(wav)
+        if busy:
+            desk.start_busy_loops(2)
+        start = wait_trace(trace, "ring-start", alarm + 5 - time.time())
         if not start:
             raise RuntimeError("the alarm did not ring")
         time.sleep(0.5)
-        with open(os.path.join(rig.results, "ringing-sinks.txt"), "w") as f:
-            f.write(rig.run(["pactl", "list", "sinks"]).stdout)
-            f.write(rig.run(["pactl", "list", "sink-inputs"]).stdout)
-            f.write(rig.run(["pactl", "list", "source-outputs"]).stdout)
-        before, server_before = usage(ours.pid), usage(pulse.pid)
-        time.sleep(10)
-        after, server_after = usage(ours.pid), usage(pulse.pid)
+        if not busy and not stall:
+            with open(os.path.join(rig.results, "ringing-sinks.txt"), "w") as f:
+                f.write(desk._run(["pactl", "list", "sinks"]).stdout)
+        if stall:
+            server.send_signal(signal.SIGSTOP)
+        stalled_at = time.time()
+        before, server_before = usage(ours.pid), usage(server.pid)
+        threads_before = thread_cpu(ours.pid)
+        time.sleep(ring_s)
+        after, server_after = usage(ours.pid), usage(server.pid)
+        threads_after = thread_cpu(ours.pid)
         span = after["when"] - before["when"]
-
         if ours.poll() is not None or wait_trace(trace, "ring-stop", 0):
-            raise RuntimeError("the ringing ended before the click "
-                               f"(program status {ours.poll()})")
-        rig.run(["xdotool", "mousemove", "--window", str(tray), "11", "11", "click", "1"])
+            raise RuntimeError(f"the ringing ended before the click (status {ours.poll()})")
+        pressed = desk.click_icon_timed()
+        click = wait_trace(trace, "tray-click", 5)
+        if not click:
+            raise RuntimeError("a click on the icon was not taken")
+        result["click_to_ack_ms"] = click[1] - pressed * 1000
+        if stall:
+            yellow = e2e.poll(lambda: desk.icon_colour() == "yellow", 5.0, interval=0.01)
+            result["click_to_yellow_seen_ms"] = (time.time() - pressed) * 1000 if yellow else None
+            terminated = time.time()
+            ours.send_signal(signal.SIGTERM)
+            ours.wait(timeout=15)
+            result["term_to_exit_ms"] = (time.time() - terminated) * 1000
+            folder = os.path.dirname(program)
+            with open(os.path.join(folder, "Alarms.alm"), "rb") as f:
+                alarms_saved = f.read() == f"{key}=Bench alarm\r\n".encode()
+            with open(program + ".INI", "rb") as f:
+                ini_saved = b"LastMessage=Vexo alarm" in f.read()
+            result["files_saved"] = alarms_saved and ini_saved
+            result["seconds_skipped"], result["seconds"] = skipped_seconds(
+                trace, int(stalled_at) + 1, int(stalled_at + ring_s) - 1)
         stop = wait_trace(trace, "ring-stop", 5)
-        click = wait_trace(trace, "tray-click", 1)
         time.sleep(1.0)
-        rig.stop(recorder, signal.SIGINT)
+        rec = recorder.stop()
         recorder = None
         watch.done.set()
         watch.join()
-        if not (stop and click):
-            raise RuntimeError("a click on the icon did not stop the ringing")
     finally:
         if watch:
             watch.done.set()
         if recorder:
-            rig.stop(recorder, signal.SIGINT)
-        if ours:
-            rig.stop(ours)
-        rig.stop(pulse)
+            desk.end(recorder.process)
+        for name, process in list(desk._processes):
+            if name == "busy":
+                desk.end(process)
+        if stall:
+            server.send_signal(signal.SIGCONT)
+        rig.stop(ours)
 
-    samples, data_offset = read_wav(wav)
-    with open(os.path.join(rig.results, "ringing-growth.json"), "w") as f:
-        json.dump({"data_offset": data_offset, "seen": watch.seen}, f)
-    loud = [i for i, s in enumerate(samples) if abs(s) > SOUND_THRESHOLD]
+    result["silent_lines"] = sum("alarms will be silent" in line
+                                 for line in open(trace, encoding="latin-1"))
+    result["cpu_fraction"] = (after["exact"] - before["exact"]) / span
+    result["threads"] = {f"{name} ({tid})": (cpu - threads_before.get(tid, (name, 0))[1]) / span
+                         for tid, (name, cpu) in threads_after.items()}
+    result["window_thread"] = result["threads"].get(
+        f"{threads_after.get(str(ours.pid), ('', 0))[0]} ({ours.pid})", float("nan"))
+    log(f"{tag}: CPU per thread: " + ", ".join(f"{k} {v * 100:.2f} %"
+                                             for k, v in result["threads"].items()))
+    result["server_cpu_fraction"] = (server_after["exact"] - server_before["exact"]) / span
+    if stall:
+        return result
+    samples, data_offset = e2e.read_wav(wav)
+    loud = [i for i, v in enumerate(samples) if abs(v) > SOUND_THRESHOLD]
     if not loud:
         raise RuntimeError("the recording holds no tone")
     onset, silence = loud[0], loud[-1] + 1
     gaps = [b - a - 1 for a, b in zip(loud, loud[1:]) if b - a - 1 > DROPOUT_SAMPLES]
-
     # Each growth of the file bounds when its last sample reached the recorder. Only growths
     # well inside the tone count: the null sink renders further ahead while no program plays
     # into it, which would shift the whole time base.
@@ -597,30 +579,54 @@ def ringing_phase(rig, lead_s=8):
                if onset + TONE_RATE // 20 <= (size - data_offset) // 2 <= silence]
     if not anchors:
         raise RuntimeError("the recording did not grow while the tone played")
-    # The floor of the bounds: a few fall below it where the tone ran dry and the sink's timing
-    # shifted for a moment, so the 5th percentile stands for it rather than the minimum.
+    # The floor of the bounds: the 5th percentile rather than the minimum, which a moment of
+    # shifted sink timing can pull down.
     origin = percentile(anchors, 5)  # wall time of sample 0 as rendered by the sink
-    ahead_ms = sink_latency_ms(os.path.join(rig.results, "ringing-sinks.txt"))
-
-    result = {
-        "cpu_fraction": (after["exact"] - before["exact"]) / span,
-        "cpu_fraction_ticks": (after["ticks"] - before["ticks"]) / span,
-        "server_cpu_fraction": (server_after["exact"] - server_before["exact"]) / span,
-        "alarm_to_sound_ms": (origin + onset / TONE_RATE) * 1000 - alarm_second * 1000,
+    result.update({
+        "alarm_to_sound_ms": (origin + onset / TONE_RATE) * 1000 - alarm * 1000,
         "click_to_silence_ms": (origin + silence / TONE_RATE) * 1000 - click[1],
-        "ring_start_after_alarm_ms": start[1] - alarm_second * 1000,
+        "ring_start_after_alarm_ms": start[1] - alarm * 1000,
         "longest_dropout_ms": max(gaps, default=0) / TONE_RATE * 1000,
         "dropouts": len(gaps),
-        "sink_ahead_ms": ahead_ms,
         "tone_seconds": (silence - onset) / TONE_RATE,
         "calibration_spread_ms": (statistics.median(anchors) - origin) * 1000,
         "pitch_hz": tone_pitch(wav, onset, silence),
-    }
+    })
     # A ring-stop detail such as "max-gap-us=1234 max-pass-us=567" gives, from inside, the
     # longest time between the starts of two event-processing passes and the longest pass.
     for name in ("gap", "pass"):
-        match = re.search(rf"max-{name}-us=(\d+)", stop[2])
+        match = re.search(rf"max-{name}-us=(\d+)", stop[2]) if stop else None
         result[f"longest_{name}_ms"] = int(match.group(1)) / 1000 if match else None
+    match = re.search(r"passes=(\d+)", stop[2]) if stop else None
+    result["passes_per_s"] = (int(match.group(1)) / (result["tone_seconds"] or 1)) if match else None
+    return result
+
+
+def skipped_seconds(trace, first, last):
+    """How many wall-clock seconds from first to last no tick rendered, and how many there were."""
+    seen = set()
+    for event, wall, detail in read_traces(trace):
+        if event == "tick":
+            second = second_named(detail, wall)
+            if second is not None:
+                seen.add(second)
+    seconds = range(first, last + 1)
+    return sum(1 for s in seconds if s not in seen), len(seconds)
+
+
+def ringing_phase(rig, quick):
+    log("ringing: an alarm on a PulseAudio null sink, then with both cores busy at low priority, "
+        "then with the server stopped mid-ring")
+    rig.desk.start_audio()
+    try:
+        result = ring_once(rig, "ringing")
+        busy = ring_once(rig, "ringing-busy", ring_s=4.0 if quick else 10.0, busy=True)
+        stalled = ring_once(rig, "ringing-stalled", ring_s=5.0, stall=True)
+    finally:
+        rig.desk.end(rig.desk.process("pulseaudio"))
+    result["sink_ahead_ms"] = sink_latency_ms(os.path.join(rig.results, "ringing-sinks.txt"))
+    result["busy"] = busy
+    result["stalled"] = stalled
     return result
 
 
@@ -629,19 +635,6 @@ def sink_latency_ms(path):
     with open(path) as f:
         match = re.search(r"Latency: \d+ usec, configured (\d+) usec", f.read())
     return int(match.group(1)) / 1000 if match else 0.0
-
-
-def find_tray_window(rig):
-    """The 22 x 22 window of the program's class: the notification-area icon."""
-    deadline = time.time() + 10
-    while time.time() < deadline:
-        found = rig.run(["xdotool", "search", "--class", "vexo-alarm"]).stdout.split()
-        for wid in found:
-            geometry = rig.run(["xdotool", "getwindowgeometry", wid]).stdout
-            if "Geometry: 22x22" in geometry:
-                return int(wid)
-        time.sleep(0.1)
-    raise RuntimeError("no notification-area icon found")
 
 
 def tone_pitch(wav, onset, silence):
@@ -727,23 +720,44 @@ def build_rows(r):
     if "ringing" in r:
         g = r["ringing"]
         add("Ringing: CPU, % of one core (10 s)", fmt(g["cpu_fraction"] * 100, 2), "",
-            "goal < 5 %", g["cpu_fraction"] < 0.05)
+            "goal < 1 %", g["cpu_fraction"] < 0.01)
         add("Ringing: the audio server's CPU meanwhile, %", fmt(g["server_cpu_fraction"] * 100, 2),
             "", "")
+        threads = g.get("threads", {})
+        if threads:
+            window = g["window_thread"]
+            client = sum(v for k, v in threads.items() if k.startswith("threaded-ml"))
+            add("Ringing: of which the window's thread, %", fmt(window * 100, 2), "", "")
+            add("Ringing: of which PulseAudio's client thread, %", fmt(client * 100, 2), "", "")
+        if g.get("passes_per_s") is not None:
+            add("Ringing: event passes per second", fmt(g["passes_per_s"], 0), "", "")
         if g.get("longest_gap_ms") is not None:
-            add("Ringing: longest pause between event passes (ms)", fmt(g["longest_gap_ms"]),
+            add("Ringing: longest wait between event passes (ms)", fmt(g["longest_gap_ms"]),
                 "", "")
-        if g.get("longest_pass_ms") is not None:
-            add("Ringing: longest event-processing pass (ms)", fmt(g["longest_pass_ms"]), "", "")
         add(f"Ringing: dropouts in the tone ({g['dropouts']}), longest (ms)",
-            fmt(g["longest_dropout_ms"]), "", "see note")
+            fmt(g["longest_dropout_ms"]), "", "goal none", g["dropouts"] == 0)
+        b = g["busy"]
+        add(f"Ringing, both cores busy at nice 19: dropouts ({b['dropouts']}), longest (ms)",
+            fmt(b["longest_dropout_ms"]), "", "goal none", b["dropouts"] == 0)
         # The sink plays a sample up to its latency after rendering it: the goal is judged on
         # that upper bound.
-        for figure, key, goal in (("Alarm to sound (ms)", "alarm_to_sound_ms", 50),
-                                  ("Click to silence (ms)", "click_to_silence_ms", 30)):
+        for figure, key in (("Alarm to sound (ms)", "alarm_to_sound_ms"),
+                            ("Click to silence (ms)", "click_to_silence_ms")):
             upper = g[key] + g["sink_ahead_ms"]
-            add(figure, f"{g[key]:.1f} (<= {upper:.1f})", "", f"goal < {goal} ms", upper < goal)
+            add(figure, f"{g[key]:.1f} (<= {upper:.1f})", "", "goal < 20 ms", upper < 20)
         add("Tone pitch (Hz, sox)", fmt(g["pitch_hz"]), "", "700 set")
+        t = g["stalled"]
+        add(f"Server stopped mid-ring: clock seconds skipped (of {t['seconds']})",
+            str(t["seconds_skipped"]), "", "goal 0", t["seconds_skipped"] == 0)
+        add("Server stopped mid-ring: click to acknowledged (ms)", fmt(t["click_to_ack_ms"]), "",
+            "goal < 100 ms", t["click_to_ack_ms"] < 100)
+        add("Server stopped mid-ring: click to yellow bell seen (ms)",
+            fmt(t["click_to_yellow_seen_ms"]), "", "screenshot poll", None)
+        add("Server stopped mid-ring: TERM to exit, files saved (ms)",
+            fmt(t["term_to_exit_ms"], 0) + ("" if t["files_saved"] else " NOT SAVED"), "",
+            "goal < 1000 ms", t["term_to_exit_ms"] < 1000 and t["files_saved"])
+        add("Server stopped mid-ring: 'silent' lines on stderr", str(t["silent_lines"]), "",
+            "1", t["silent_lines"] == 1)
     if "engine" in r:
         e = r["engine"]
         add("Scan of 100,000 alarms, one tick (ms CPU)", fmt(e["scan_100k_ms"], 3), "",
@@ -790,10 +804,10 @@ def render(r, quick):
                      "the upper bound in brackets. First sound "
                      f"{g['alarm_to_sound_ms'] - g['ring_start_after_alarm_ms']:.0f} ms after "
                      "ring-start.")
-        if g.get("longest_gap_ms") is None:
-            notes.append("Ringing: a dropout shows a pass that outlasted the 20 ms tone buffer (or "
-                         "an audio server that was not scheduled); the longest pass itself needs a "
-                         "trace from inside the loop.")
+        notes.append("Ringing: the tone plays on a sound thread of its own; the ringing loop "
+                     "waits for events (at most 50 ms a pass). Click to acknowledged = the "
+                     "program's tray-click trace less the XTEST press; the yellow bell is seen "
+                     "by polling screenshots, which adds their own time.")
     if "startup" in r:
         s = r["startup"]
         notes.append("Starts (ms, fork to MapNotify): ours "
@@ -833,7 +847,7 @@ def main():
         ("startup", lambda: startup_phase(rig, 5)),
         ("idle", lambda: idle_phase(rig, 15 if args.quick else 60)),
         ("clock", lambda: clock_phase(rig, 60 if args.quick else 600)),
-        ("ringing", lambda: ringing_phase(rig)),
+        ("ringing", lambda: ringing_phase(rig, args.quick)),
     ]
     needs_desktop = bool(set(phases) - {"engine"})
     r["errors"] = []

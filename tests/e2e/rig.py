@@ -421,7 +421,7 @@ class Rig:
     """One test's private world. Use as a context manager, or call stop() in a finally."""
 
     def __init__(self, test_name="e2e"):
-        if not BINARY or not XCLOSE:
+        if not BINARY:
             raise RuntimeError("rig.main() was not called")
         self.root = tempfile.mkdtemp(prefix=f"vexo-e2e-{test_name}-")
         self.folder = os.path.join(self.root, "app")
@@ -645,6 +645,17 @@ class Rig:
         """The newest process of that name that the rig started, or None."""
         found = [process for each, process in self._processes if each == name]
         return found[-1] if found else None
+
+    def end(self, process):
+        """Ends one process the rig started (SIGTERM, then SIGKILL) and forgets it."""
+        if process.poll() is None:
+            process.terminate()
+            try:
+                process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait(timeout=5)
+        self._processes = [(n, p) for n, p in self._processes if p is not process]
 
     def start_busy_loops(self, count=2):
         """Busy loops at the lowest priority, enough to keep every core busy: a user's
