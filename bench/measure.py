@@ -470,13 +470,13 @@ class SizeWatch(threading.Thread):
             time.sleep(0.0005)
 
 
-def ring_once(rig, tag, ring_s=10.0, busy=False, stall=False, lead_s=7):
+def ring_once(rig, tag, ring_s=10.0, busy=False, stall=False, lead_s=7, server="pulseaudio"):
     """One alarm in a fresh copy of the program, recorded from the null sink's monitor, ended by
     a click on the bell. busy: two busy loops at the lowest priority meanwhile. stall: the audio
     server is stopped (SIGSTOP) half a second into the ringing, and the program is ended with
     SIGTERM after the click."""
     desk = rig.desk
-    server = desk.process("pulseaudio")
+    server = desk.process(server)
     alarm = int(time.time()) + lead_s
     key = time.strftime("%H:%M:%S", time.localtime(alarm))
     trace = os.path.join(rig.results, f"{tag}-trace.err")
@@ -503,7 +503,7 @@ def ring_once(rig, tag, ring_s=10.0, busy=False, stall=False, lead_s=7):
             raise RuntimeError("the alarm did not ring")
         time.sleep(0.5)
         if not busy and not stall:
-            with open(os.path.join(rig.results, "ringing-sinks.txt"), "w") as f:
+            with open(os.path.join(rig.results, f"{tag}-sinks.txt"), "w") as f:
                 f.write(desk._run(["pactl", "list", "sinks"]).stdout)
         if stall:
             server.send_signal(signal.SIGSTOP)
@@ -617,16 +617,33 @@ def skipped_seconds(trace, first, last):
 def ringing_phase(rig, quick):
     log("ringing: an alarm on a PulseAudio null sink, then with both cores busy at low priority, "
         "then with the server stopped mid-ring")
-    rig.desk.start_audio()
+    desk = rig.desk
+    desk.start_audio()
     try:
         result = ring_once(rig, "ringing")
         busy = ring_once(rig, "ringing-busy", ring_s=4.0 if quick else 10.0, busy=True)
         stalled = ring_once(rig, "ringing-stalled", ring_s=5.0, stall=True)
     finally:
-        rig.desk.end(rig.desk.process("pulseaudio"))
+        desk.end(desk.process("pulseaudio"))
     result["sink_ahead_ms"] = sink_latency_ms(os.path.join(rig.results, "ringing-sinks.txt"))
     result["busy"] = busy
     result["stalled"] = stalled
+    log("ringing on PipeWire (pipewire-pulse)")
+    try:
+        desk.start_pipewire()
+        pipewire = ring_once(rig, "ringing-pipewire", ring_s=4.0 if quick else 10.0,
+                             server="pipewire-pulse")
+        pipewire["sink_ahead_ms"] = sink_latency_ms(
+            os.path.join(rig.results, "ringing-pipewire-sinks.txt"))
+        result["pipewire"] = pipewire
+    except Exception as e:  # PulseAudio's figures stand without PipeWire's
+        result["pipewire_error"] = f"{type(e).__name__}: {e}"
+        log(f"PipeWire: {e}")
+    finally:
+        for name in ("pipewire-pulse", "wireplumber", "pipewire"):
+            process = desk.process(name)
+            if process:
+                desk.end(process)
     return result
 
 
@@ -741,10 +758,21 @@ def build_rows(r):
             fmt(b["longest_dropout_ms"]), "", "goal none", b["dropouts"] == 0)
         # The sink plays a sample up to its latency after rendering it: the goal is judged on
         # that upper bound.
+        servers = [("PulseAudio", g)]
+        if "pipewire" in g:
+            servers.append(("PipeWire", g["pipewire"]))
         for figure, key in (("Alarm to sound (ms)", "alarm_to_sound_ms"),
                             ("Click to silence (ms)", "click_to_silence_ms")):
-            upper = g[key] + g["sink_ahead_ms"]
-            add(figure, f"{g[key]:.1f} (<= {upper:.1f})", "", "goal < 20 ms", upper < 20)
+            for server, figures in servers:
+                upper = figures[key] + figures["sink_ahead_ms"]
+                add(f"{figure[:-5]}, {server} (ms)", f"{figures[key]:.1f} (<= {upper:.1f})", "",
+                    "goal < 20 ms", upper < 20)
+        if "pipewire" in g:
+            p = g["pipewire"]
+            add(f"Ringing on PipeWire: dropouts ({p['dropouts']}), longest (ms)",
+                fmt(p["longest_dropout_ms"]), "", "goal none", p["dropouts"] == 0)
+            add("Ringing on PipeWire: CPU, % of one core", fmt(p["cpu_fraction"] * 100, 2), "",
+                "goal < 1 %", p["cpu_fraction"] < 0.01)
         add("Tone pitch (Hz, sox)", fmt(g["pitch_hz"]), "", "700 set")
         t = g["stalled"]
         add(f"Server stopped mid-ring: clock seconds skipped (of {t['seconds']})",
@@ -808,6 +836,8 @@ def render(r, quick):
                      "waits for events (at most 50 ms a pass). Click to acknowledged = the "
                      "program's tray-click trace less the XTEST press; the yellow bell is seen "
                      "by polling screenshots, which adds their own time.")
+        if "pipewire_error" in g:
+            notes.append(f"PipeWire: not measured ({g['pipewire_error']}).")
     if "startup" in r:
         s = r["startup"]
         notes.append("Starts (ms, fork to MapNotify): ours "
