@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -44,6 +45,9 @@ namespace {
 constexpr std::string_view kSection = "Settings";
 constexpr int kDefaultBeepTone = 700;
 constexpr int kRingingPassTimeoutMs = 50;
+// X11 carries window coordinates in 16 bits (Qt's X11 back-end clamps to this range too), and
+// near the ends of the int range Qt's own arithmetic on the window's rectangle overflows.
+constexpr int kPlaceableLimit = 32767;
 
 template <typename Widget> Widget* place(Widget* widget, int left, int top, int width, int height)
 {
@@ -231,6 +235,19 @@ QSize TForm1::contentSize() const
     return { children.right() + 1, children.bottom() + 1 };
 }
 
+QPoint TForm1::position() const
+{
+    return pos() == m_placedAt ? m_position : pos();
+}
+
+void TForm1::placeAt(QPoint position)
+{
+    m_position = position;
+    move(std::clamp(position.x(), -kPlaceableLimit, kPlaceableLimit),
+        std::clamp(position.y(), -kPlaceableLimit, kPlaceableLimit));
+    m_placedAt = pos();
+}
+
 void TForm1::applySizingRule()
 {
     if (m_sizing)
@@ -353,7 +370,7 @@ void TForm1::FormClose()
     m_closed = true;
     AlarmOn = false;
     AlarmView->purge();
-    saveFiles(AlarmView->list().lines());
+    saveFiles(AlarmView->list());
 }
 
 void TForm1::saveCheckpoint()
@@ -361,10 +378,10 @@ void TForm1::saveCheckpoint()
     // The list on screen keeps its empty entries: the user may be filling one in.
     vexo::AlarmList saved = AlarmView->list();
     saved.purge();
-    saveFiles(saved.lines());
+    saveFiles(saved);
 }
 
-void TForm1::saveFiles(const std::vector<std::string>& lines)
+void TForm1::saveFiles(const vexo::AlarmList& lines)
 {
     try {
         const std::string path = m_files.alarmsForSave();
@@ -391,9 +408,9 @@ void TForm1::LoadSettings()
 {
     const vexo::ProfileFile ini(m_files.settingsForLoad());
     CheckBox1->setChecked(ini.readBool(kSection, "Message", true));
-    move(x(), ini.readInteger(kSection, "FormTop", 10));
-    move(ini.readInteger(kSection, "FormLeft", 10), y());
-    m_loadedPosition = pos();
+    SetTop(ini.readInteger(kSection, "FormTop", 10));
+    SetLeft(ini.readInteger(kSection, "FormLeft", 10));
+    m_loadedPosition = position();
     BeepTone->SetValue(ini.readInteger(kSection, "BeepTone", kDefaultBeepTone));
     LastMessage = ini.readString(kSection, "LastMessage", "");
     Panel2->setMessage(toQString(LastMessage));
@@ -405,10 +422,10 @@ void TForm1::SaveSettings()
     // does: a crash in the middle leaves the old file, never a mix of old and new keys.
     vexo::ProfileFile ini(m_files.settingsForSave(), vexo::ProfileFile::Writes::OnFlush);
     ini.writeBool(kSection, "Message", CheckBox1->isChecked());
-    const QPoint position
-        = m_services.compositorPlacesWindow && m_loadedPosition ? *m_loadedPosition : pos();
-    ini.writeInteger(kSection, "FormTop", position.y());
-    ini.writeInteger(kSection, "FormLeft", position.x());
+    const QPoint saved
+        = m_services.compositorPlacesWindow && m_loadedPosition ? *m_loadedPosition : position();
+    ini.writeInteger(kSection, "FormTop", saved.y());
+    ini.writeInteger(kSection, "FormLeft", saved.x());
     ini.writeInteger(kSection, "BeepTone", BeepTone->GetValue());
     ini.writeString(kSection, "LastMessage", LastMessage);
     ini.flush();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/pane_toggle.h"
+#include "engine/alarm_list.h"
 #include "engine/clock.h"
 #include "engine/ringing.h"
 #include "engine/time_text.h"
@@ -118,6 +119,12 @@ public:
 
     // Where the alarms file and the settings file are read and written.
     const vexo::FilePlaces& files() const { return m_files; }
+    // Top and Left of the window, as the settings file holds them. A position beyond what the
+    // window system can place is kept here while the window stands as near to it as it can.
+    int Top() const { return position().y(); }
+    int Left() const { return position().x(); }
+    void SetTop(int top) { placeAt(QPoint(Left(), top)); }
+    void SetLeft(int left) { placeAt(QPoint(left, Top())); }
     // The client size that the visible children take up.
     QSize contentSize() const;
     bool ringing() const { return m_ringing.active(); }
@@ -134,10 +141,12 @@ private:
     template <typename Handler> void handle(Handler&& handler);
     void buildControls();
     void runRingingLoop();
-    void saveFiles(const std::vector<std::string>& lines);
+    void saveFiles(const vexo::AlarmList& lines);
     void applySizingRule();
     void fitPanel1();
     void updateTimeFormat();
+    QPoint position() const;
+    void placeAt(QPoint position);
 
     FormServices m_services;
     MessageBoxes& m_boxes;
@@ -153,4 +162,8 @@ private:
     // An alarms file that was there at start but would not load: a save over it keeps it aside.
     std::string m_unloadedAlarmsFile;
     bool m_sizing = false;
+    // The position last given, and where the window went for it: until the window moves, the
+    // position given is its position.
+    QPoint m_position;
+    QPoint m_placedAt;
 };

@@ -28,7 +28,7 @@ void AlarmDelegate::setEditorData(QWidget* editor, const QModelIndex& index) con
     auto* line = static_cast<QLineEdit*>(editor);
     const QString text = index.data(Qt::EditRole).toString();
     if (line->text() != text)
-        line->setText(text);
+        setOwnText(line, text);
 }
 
 bool AlarmDelegate::eventFilter(QObject* object, QEvent* event)

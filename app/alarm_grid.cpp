@@ -2,6 +2,7 @@
 
 #include "app/alarm_delegate.h"
 #include "app/application.h"
+#include "app/single_line.h"
 #include "app/text_bytes.h"
 
 #include <QHeaderView>
@@ -65,10 +66,10 @@ template <typename Change> void AlarmGrid::change(Change&& change)
     m_model.refresh(oldRows);
 }
 
-void AlarmGrid::setLines(std::vector<std::string> lines)
+void AlarmGrid::setLines(vexo::AlarmList lines)
 {
     change([&] {
-        m_list.setLines(std::move(lines));
+        m_list = std::move(lines);
         m_grid.reset();
     });
     syncFromGrid();
@@ -105,7 +106,7 @@ void AlarmGrid::escapePressed()
     change([&] { m_grid.escape(); });
     syncFromGrid();
     if (auto* editor = qobject_cast<QLineEdit*>(indexWidget(currentIndex())))
-        editor->setText(toQString(m_grid.cellText()));
+        setOwnText(editor, toQString(m_grid.cellText()));
 }
 
 void AlarmGrid::ctrlDeletePressed()

@@ -28,7 +28,7 @@ public:
     // Row count, title row included.
     int RowCount() const { return m_list.rowCount(); }
 
-    void setLines(std::vector<std::string> lines);
+    void setLines(vexo::AlarmList lines);
     void addAlarm(std::string_view key, std::string_view message);
     void purge();
 

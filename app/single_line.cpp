@@ -1,11 +1,30 @@
 #include "app/single_line.h"
 
+#include "app/text_bytes.h"
+#include "engine/alarm_list.h"
+
 #include <QLineEdit>
 #include <QValidator>
 
 #include <algorithm>
 
 namespace {
+
+bool isBreak(QChar c)
+{
+    return c == u'\n' || c == u'\r';
+}
+
+bool isControl(QChar c)
+{
+    return c.category() == QChar::Other_Control;
+}
+
+// What a one-line field keeps of inserted text, by the engine's rule over its bytes.
+QString cleanInsertion(const QString& text)
+{
+    return toQString(vexo::singleLineText(toBytes(text)));
+}
 
 class SingleLineValidator final : public QValidator {
 public:
@@ -21,8 +40,7 @@ public:
 
     State validate(QString& input, int& pos) const override
     {
-        const auto isBreak = [](QChar c) { return c == u'\n' || c == u'\r'; };
-        if (std::none_of(input.cbegin(), input.cend(), isBreak))
+        if (std::none_of(input.cbegin(), input.cend(), isControl))
             return Acceptable;
         // What differs from the text before the change is what was inserted.
         const QString& before = m_before;
@@ -33,14 +51,14 @@ public:
         while (suffix < before.size() - prefix && suffix < input.size() - prefix
             && before[before.size() - 1 - suffix] == input[input.size() - 1 - suffix])
             ++suffix;
-        QString inserted = input.mid(prefix, input.size() - prefix - suffix);
-        const auto cut = std::find_if(inserted.cbegin(), inserted.cend(), isBreak);
-        inserted.truncate(cut - inserted.cbegin());
-        inserted.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+        const QString inserted = cleanInsertion(input.mid(prefix, input.size() - prefix - suffix));
+        // The text that was there keeps its own bytes (a tab loaded from the alarms file stays a
+        // tab), all but what would end the line.
+        const auto endsLine = [](QChar c) { return isBreak(c) || c == QChar(0); };
         QString head = input.left(prefix);
         QString tail = input.right(suffix);
-        head.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
-        tail.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+        head.removeIf(endsLine);
+        tail.removeIf(endsLine);
         input = head + inserted + tail;
         pos = static_cast<int>(head.size() + inserted.size());
         return Acceptable;
@@ -55,4 +73,12 @@ private:
 void keepSingleLine(QLineEdit* edit)
 {
     edit->setValidator(new SingleLineValidator(edit));
+}
+
+void setOwnText(QLineEdit* edit, const QString& text)
+{
+    const QValidator* validator = edit->validator();
+    edit->setValidator(nullptr);
+    edit->setText(text);
+    edit->setValidator(validator);
 }

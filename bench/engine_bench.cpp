@@ -144,8 +144,7 @@ BENCHMARK(BM_SplitLines)->ArgName("lines")->Arg(1000)->Arg(1000000)->Unit(benchm
 
 void BM_JoinLines(benchmark::State& state)
 {
-    const std::vector<std::string> lines
-        = makeLines(static_cast<std::size_t>(state.range(0)), false);
+    const vexo::AlarmList lines = makeLines(static_cast<std::size_t>(state.range(0)), false);
     std::int64_t bytes = 0;
     for (auto _ : state) {
         std::string joined = vexo::joinLines(lines);
@@ -176,8 +175,7 @@ BENCHMARK(BM_LoadAlarmsFile)
 void BM_SaveAlarmsFile(benchmark::State& state)
 {
     const TempFile file("save.alm");
-    const std::vector<std::string> lines
-        = makeLines(static_cast<std::size_t>(state.range(0)), false);
+    const vexo::AlarmList lines = makeLines(static_cast<std::size_t>(state.range(0)), false);
     for (auto _ : state)
         vexo::saveAlarmsFile(file.path(), lines);
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -195,7 +193,7 @@ void BM_LoadSaveAlarmsFile(benchmark::State& state)
     const TempFile file("loadsave.alm");
     vexo::saveAlarmsFile(file.path(), makeLines(static_cast<std::size_t>(state.range(0)), false));
     for (auto _ : state) {
-        std::vector<std::string> lines = vexo::loadAlarmsFile(file.path());
+        const vexo::AlarmList lines = vexo::loadAlarmsFile(file.path());
         vexo::saveAlarmsFile(file.path(), lines);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

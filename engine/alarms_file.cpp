@@ -5,18 +5,18 @@
 
 namespace vexo {
 
-std::vector<std::string> splitLines(std::string_view bytes)
+AlarmList splitLines(std::string_view bytes)
 {
     // The first NUL ends the text; the bytes before it on its line still form a line.
     if (const void* nul = std::memchr(bytes.data(), '\0', bytes.size()))
         bytes = bytes.substr(0, static_cast<const char*>(nul) - bytes.data());
 
-    std::vector<std::string> lines;
+    AlarmList lines;
     if (bytes.empty())
         return lines;
     const auto lf = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
     const auto cr = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\r'));
-    lines.reserve(std::max(lf, cr) + 1);
+    lines.reserve(std::max(lf, cr) + 1, bytes.size());
 
     const char* const begin = bytes.data();
     const char* const end = begin + bytes.size();
@@ -35,7 +35,7 @@ std::vector<std::string> splitLines(std::string_view bytes)
         if (nextLf < pos)
             nextLf = next(pos, '\n');
         const char* lineEnd = std::min(nextCr, nextLf);
-        lines.emplace_back(pos, lineEnd);
+        lines.append(std::string_view(pos, static_cast<std::size_t>(lineEnd - pos)));
         if (lineEnd == end)
             break;
         // A CR LF pair is one line end; LF CR is two, with an empty line between.
@@ -46,15 +46,15 @@ std::vector<std::string> splitLines(std::string_view bytes)
     return lines;
 }
 
-std::string joinLines(const std::vector<std::string>& lines)
+std::string joinLines(const AlarmList& lines)
 {
     std::size_t total = 0;
-    for (const auto& line : lines)
-        total += line.size() + 2;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        total += lines.line(i).size() + 2;
     std::string bytes;
     bytes.reserve(total);
-    for (const auto& line : lines) {
-        bytes.append(line);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        bytes.append(lines.line(i));
         bytes.append("\r\n");
     }
     return bytes;
@@ -70,13 +70,12 @@ std::string alarmsFilePath(std::string_view executablePath)
     return path;
 }
 
-std::vector<std::string> loadAlarmsFile(const std::string& path)
+AlarmList loadAlarmsFile(const std::string& path)
 {
     return splitLines(readWholeFile(path));
 }
 
-bool saveAlarmsFile(
-    const std::string& path, const std::vector<std::string>& lines, bool keepOldAside)
+bool saveAlarmsFile(const std::string& path, const AlarmList& lines, bool keepOldAside)
 {
     ReplaceOptions options;
     if (keepOldAside)

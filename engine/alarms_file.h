@@ -1,18 +1,18 @@
 #pragma once
 
+#include "engine/alarm_list.h"
 #include "engine/whole_file.h"
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace vexo {
 
 // CR, LF and the pair CR LF each end a line; LF CR is two line ends with an empty line between.
 // The first NUL ends the text. A last line without an end is a line; an empty text has none.
-std::vector<std::string> splitLines(std::string_view bytes);
+AlarmList splitLines(std::string_view bytes);
 // Every line followed by CR LF; no lines give no bytes.
-std::string joinLines(const std::vector<std::string>& lines);
+std::string joinLines(const AlarmList& lines);
 
 // The folder of the executable, including its final "/", followed by "Alarms.alm".
 std::string alarmsFilePath(std::string_view executablePath);
@@ -21,11 +21,10 @@ std::string alarmsFilePath(std::string_view executablePath);
 inline constexpr char kKeptAsideSuffix[] = ".bak";
 
 // Reads and splits the whole file by readWholeFile's rules; throws FileError when it cannot.
-std::vector<std::string> loadAlarmsFile(const std::string& path);
+AlarmList loadAlarmsFile(const std::string& path);
 // Replaces the file atomically with the joined lines; throws FileError naming the file and the
 // reason. keepOldAside keeps the file that is there under its name with kKeptAsideSuffix (the
 // save after a failed load must not destroy what the user had); true when it did.
-bool saveAlarmsFile(
-    const std::string& path, const std::vector<std::string>& lines, bool keepOldAside = false);
+bool saveAlarmsFile(const std::string& path, const AlarmList& lines, bool keepOldAside = false);
 
 } // namespace vexo

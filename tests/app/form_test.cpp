@@ -10,6 +10,7 @@
 #include "app/wall_timer.h"
 #include "engine/tick.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -178,6 +179,35 @@ private slots:
         }
     }
 
+    // What is pasted into the message field or the grid's editor reaches the alarms file as one
+    // line without control characters, while a tab the file already held stays.
+    void pastedControlCharactersNeverReachTheFile()
+    {
+        FormRig rig;
+        rig.alarms("7:00:00=a\tb\r\n");
+        TForm1& form = rig.start();
+        form.show();
+        QApplication::setActiveWindow(&form);
+        form.AlarmView->setFocus();
+        QLineEdit* editor = nullptr;
+        for (int i = 0; i < 50 && !editor; ++i) {
+            QTest::qWait(10);
+            editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        }
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("a\tb"));
+        editor->end(false);
+        editor->insert(QString::fromUtf16(u"\0!\t?\x7f", 5));
+
+        form.NewTime->setTime(QTime(7, 5, 9));
+        form.NewMessage->selectAll();
+        form.NewMessage->insert(QString::fromUtf16(u"Tea\0\ttime\x01\nlater", 16));
+        form.Button1Click();
+        form.close();
+        QCOMPARE(readBytes(rig.path("Alarms.alm")),
+            std::string("7:00:00=a\tb! ?\r\n7:05:09=Tea time\r\n"));
+    }
+
     void addFillsSelectedEmptyEntry()
     {
         FormRig rig;
@@ -326,6 +356,48 @@ private slots:
         TForm1& again = rig.start();
         QCOMPARE(again.AlarmView->list().lines(), (Lines { "7:30:00=Shipped", "8:00:00=Mine" }));
         QCOMPARE(again.BeepTone->GetValue(), 1500);
+    }
+
+    // Positions at the ends of the integer range are kept as the file holds them, while the
+    // window stands at the nearest place whose rectangle Qt can compute without overflow.
+    void extremePositionsAreKeptWithoutOverflow_data()
+    {
+        QTest::addColumn<int>("top");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<QPoint>("placed");
+        QTest::newRow("largest") << 2147483647 << 2147483647 << QPoint(32767, 32767);
+        QTest::newRow("smallest") << -2147483647 - 1 << -2147483647 - 1 << QPoint(-32767, -32767);
+        QTest::newRow("mixed") << -2147483647 - 1 << 2147483000 << QPoint(32767, -32767);
+        QTest::newRow("off the screen") << -20 << 5000 << QPoint(5000, -20);
+    }
+    void extremePositionsAreKeptWithoutOverflow()
+    {
+        QFETCH(int, top);
+        QFETCH(int, left);
+        QFETCH(QPoint, placed);
+        FormRig rig;
+        rig.ini("[Settings]\r\nFormTop=" + std::to_string(top) + "\r\nFormLeft="
+            + std::to_string(left) + "\r\n");
+        TForm1& form = rig.start();
+        form.show();
+        // Opening the panes resizes the window where it stands.
+        form.Button2->click();
+        QCOMPARE(form.pos(), placed);
+        QCOMPARE(form.Top(), top);
+        QCOMPARE(form.Left(), left);
+        form.close();
+        const std::string ini = readBytes(rig.path("vexo-alarm.INI"));
+        QVERIFY2(ini.find("FormTop=" + std::to_string(top) + "\r\nFormLeft="
+                     + std::to_string(left) + "\r\n")
+                != std::string::npos,
+            ini.c_str());
+
+        // Once the window moves, its own position is the one kept.
+        rig.form.reset();
+        TForm1& again = rig.start();
+        again.move(placed - QPoint(1, 1));
+        QCOMPARE(again.Top(), placed.y() - 1);
+        QCOMPARE(again.Left(), placed.x() - 1);
     }
 
     void defaultButtonResetsTheBeepTone()

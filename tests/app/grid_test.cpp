@@ -70,7 +70,7 @@ private slots:
         QCOMPARE(g.grid().row(), 2);
         editor()->end(false);
         type(QStringLiteral("d"));
-        QCOMPARE(g.list().line(1), std::string("=abcd"));
+        QCOMPARE(std::string(g.list().line(1)), std::string("=abcd"));
     }
 
     void editKeepsBytesThatAreNoUtf8()
@@ -102,7 +102,7 @@ private slots:
         AlarmGrid& g = makeGrid({ "7:30:00=Meet", "" });
         type(QStringLiteral("xyz"));
         key(Qt::Key_Escape);
-        QCOMPARE(g.list().line(0), std::string("7:30:00=Meet"));
+        QCOMPARE(std::string(g.list().line(0)), std::string("7:30:00=Meet"));
         QCOMPARE(editor()->text(), QStringLiteral("Meet"));
         key(Qt::Key_Down);
         QCOMPARE(g.grid().row(), 2);

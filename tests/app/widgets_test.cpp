@@ -146,7 +146,7 @@ private slots:
         QCOMPARE(spin.GetValue(), 300);
     }
 
-    void pastedTextEndsAtItsFirstLineBreak_data()
+    void insertedTextStaysOnOneLine_data()
     {
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("result");
@@ -158,8 +158,18 @@ private slots:
                                << "1x2";
         QTest::newRow("leading break") << "\nxy"
                                        << "12";
+        QTest::newRow("NUL") << QString::fromUtf16(u"x\0y", 3) << "1xy2";
+        QTest::newRow("NUL before a break") << QString::fromUtf16(u"\0x\0\ny", 5) << "1x2";
+        QTest::newRow("tab") << "x\ty\t"
+                             << "1x y 2";
+        QTest::newRow("other controls") << QString::fromUtf16(u"\x01x\x1b[0m\x7fy\x85\x9f")
+                                        << "1x[0my2";
+        QTest::newRow("only controls") << "\x02\x03"
+                                       << "12";
+        QTest::newRow("not controls") << QString::fromUtf16(u"\u00e9\u2028\u00a0")
+                                      << QString::fromUtf16(u"1\u00e9\u2028\u00a02");
     }
-    void pastedTextEndsAtItsFirstLineBreak()
+    void insertedTextStaysOnOneLine()
     {
         QFETCH(QString, pasted);
         QFETCH(QString, result);
@@ -169,6 +179,22 @@ private slots:
         // What a paste or a drop inserts.
         edit.insert(pasted);
         QCOMPARE(edit.text(), result);
+        QCOMPARE(edit.cursorPosition(), result.size() - 1);
+    }
+
+    // A control character that the text already held (a tab in a line of the alarms file) stays:
+    // only what is inserted is cleaned.
+    void ownTextKeepsItsCharacters()
+    {
+        QLineEdit edit;
+        keepSingleLine(&edit);
+        setOwnText(&edit, QStringLiteral("a\tb"));
+        QCOMPARE(edit.text(), QStringLiteral("a\tb"));
+        edit.end(false);
+        edit.insert(QStringLiteral("\tc\x01"));
+        QCOMPARE(edit.text(), QStringLiteral("a\tb c"));
+        QTest::keyClicks(&edit, QStringLiteral("d"));
+        QCOMPARE(edit.text(), QStringLiteral("a\tb cd"));
     }
 
     void bannerCaptionIsCentredAndCutEvenly()

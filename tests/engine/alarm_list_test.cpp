@@ -50,6 +50,30 @@ namespace {
         EXPECT_EQ(lineMessage(composeLine("k", "a=b")), "a=b");
     }
 
+    struct TypedCase {
+        std::string typed;
+        std::string kept;
+    };
+
+    class SingleLineText : public testing::TestWithParam<TypedCase> { };
+
+    TEST_P(SingleLineText, KeepsOneLineWithoutControls)
+    {
+        EXPECT_EQ(singleLineText(GetParam().typed), GetParam().kept);
+    }
+
+    using namespace std::string_literals;
+    INSTANTIATE_TEST_SUITE_P(Texts, SingleLineText,
+        testing::Values(TypedCase { "Meeting", "Meeting" }, TypedCase { "", "" },
+            TypedCase { "a\nb", "a" }, TypedCase { "a\r\nb", "a" }, TypedCase { "\rab", "" },
+            TypedCase { "a\0b\0"s, "ab" }, TypedCase { "a\0\nb"s, "a" },
+            TypedCase { "a\tb\t", "a b " },
+            TypedCase { "\x01\x1b[1m\x1f\x7fx", "[1mx" },
+            // C1 controls in UTF-8; other two-byte characters and stray bytes stay.
+            TypedCase { "a\xC2\x85" "b\xC2\x9F", "ab" },
+            TypedCase { "\xC2\xA0\xC3\xA9\xE2\x80\xA8", "\xC2\xA0\xC3\xA9\xE2\x80\xA8" },
+            TypedCase { "\x85\xC2", "\x85\xC2" }, TypedCase { "\xC2\x0A", "\xC2" }));
+
     TEST(ListIndexError, NamesTheIndexAsTheVclDoes)
     {
         EXPECT_STREQ(ListIndexError(0).what(), "List index out of bounds (0)");
@@ -116,7 +140,7 @@ namespace {
     {
         const AlarmList list = listOf({ "7:30:00=Meeting" });
         const std::string_view message = list.cell(1, 1);
-        EXPECT_EQ(message.data(), list.lines()[0].data() + 8);
+        EXPECT_EQ(message.data(), list.line(0).data() + 8);
     }
 
     // The message names the list index behind the row, row - 1.
@@ -174,6 +198,34 @@ namespace {
         list.remove(0);
         EXPECT_TRUE(list.empty());
         EXPECT_EQ(list.rowCount(), 2);
+    }
+
+    // The lines share one buffer: a change to one line moves every line after it.
+    TEST(AlarmList, ChangesInTheMiddleKeepTheOtherLines)
+    {
+        AlarmList list = listOf({ "a=1", "b=22", "c=333", "" });
+        list.setLine(1, "b=");
+        EXPECT_EQ(list.lines(), (Lines { "a=1", "b=", "c=333", "" }));
+        list.setLine(1, "b=a much longer message");
+        EXPECT_EQ(list.lines(), (Lines { "a=1", "b=a much longer message", "c=333", "" }));
+        list.setLine(3, "d=4");
+        list.remove(0);
+        EXPECT_EQ(list.lines(), (Lines { "b=a much longer message", "c=333", "d=4" }));
+        EXPECT_EQ(list.cell(1, 2), "333");
+        list.remove(1);
+        list.append("e=5");
+        EXPECT_EQ(list.lines(), (Lines { "b=a much longer message", "d=4", "e=5" }));
+        EXPECT_EQ(list, listOf({ "b=a much longer message", "d=4", "e=5" }));
+    }
+
+    // A line's view points into the buffer that setLine rewrites.
+    TEST(AlarmList, SetLineFromAViewOfTheListItself)
+    {
+        AlarmList list = listOf({ "7:30:00=Meeting", "x" });
+        list.setLine(1, list.line(0));
+        list.setLine(0, list.line(0).substr(8));
+        list.append(list.line(1));
+        EXPECT_EQ(list.lines(), (Lines { "Meeting", "7:30:00=Meeting", "7:30:00=Meeting" }));
     }
 
     TEST(AlarmList, PurgeRemovesEntriesWithAnEmptyMessage)

@@ -38,7 +38,7 @@ namespace {
 
     TEST_P(SplitLines, Splits)
     {
-        EXPECT_EQ(splitLines(GetParam().bytes), GetParam().lines);
+        EXPECT_EQ(splitLines(GetParam().bytes).lines(), GetParam().lines);
     }
 
     INSTANTIATE_TEST_SUITE_P(Rules, SplitLines,
@@ -75,7 +75,7 @@ namespace {
         std::string big(10 * 1024 * 1024, 'x');
         big[5] = '=';
         big[100] = '\xC3';
-        const Lines lines = splitLines("a\r\n" + big + "\rb");
+        const Lines lines = splitLines("a\r\n" + big + "\rb").lines();
         ASSERT_EQ(lines.size(), 3U);
         EXPECT_EQ(lines[0], "a");
         EXPECT_EQ(lines[1], big);
@@ -97,7 +97,7 @@ namespace {
         lines.reserve(200'000);
         for (int i = 0; i < 200'000; ++i)
             lines.push_back(std::to_string(i % 24) + ":30:00=message number " + std::to_string(i));
-        EXPECT_EQ(splitLines(joinLines(lines)), lines);
+        EXPECT_EQ(splitLines(joinLines(lines)).lines(), lines);
     }
 
     // ---- file location -------------------------------------------------------------------------
@@ -122,7 +122,7 @@ namespace {
         writeFile(path,
             "\xEF\xBB\xBF"
             "7:30:00=Meeting\r\n\r\nabc\n8:00:00=a=b\r9:00:00=");
-        EXPECT_EQ(loadAlarmsFile(path),
+        EXPECT_EQ(loadAlarmsFile(path).lines(),
             (Lines { "\xEF\xBB\xBF"
                      "7:30:00=Meeting",
                 "", "abc", "8:00:00=a=b", "9:00:00=" }));
@@ -168,7 +168,7 @@ namespace {
     TEST(LoadAlarmsFile, ReadsAFileWithoutAKnownSize)
     {
         // /proc files report a size of 0; the whole content is still read.
-        const Lines lines = loadAlarmsFile("/proc/self/status");
+        const Lines lines = loadAlarmsFile("/proc/self/status").lines();
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines[0].rfind("Name:", 0), 0U);
     }
@@ -223,7 +223,7 @@ namespace {
                       "7:30:00=x",
             "\xFF\xFE\x80", "7:30:00=a=b", "", "=", std::string(10 * 1024 * 1024, 'm') };
         saveAlarmsFile(path, lines);
-        EXPECT_EQ(loadAlarmsFile(path), lines);
+        EXPECT_EQ(loadAlarmsFile(path).lines(), lines);
     }
 
     TEST(SaveAlarmsFile, NewFileFollowsTheUmask)

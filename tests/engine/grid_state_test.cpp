@@ -17,7 +17,7 @@ namespace {
             list.setLines(std::move(lines));
             state.reset();
         }
-        const Lines& lines() const { return list.lines(); }
+        Lines lines() const { return list.lines(); }
 
         AlarmList list;
         GridState state { list };
