@@ -1,12 +1,14 @@
-// The autostart entry's Exec value: a launcher that reads it by the desktop entry rules gets the
-// executable's path back as one argument, and a path that no entry can carry is refused.
+// The autostart entry's Exec value, judged by GLib, which desktop sessions use to read autostart
+// entries: a written entry loads as a key file, its Exec line parses by GLib's shell rules to the
+// executable's path alone, both as GLib checks the program at load and after expanding field
+// codes for the launch. A path is refused only when no entry can carry it.
 
 #include "fuzz_support.h"
 #include "platform/autostart_registry.h"
 
+#include <glib.h>
+
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,116 +25,42 @@ bool hasControlByte(std::string_view text)
     return false;
 }
 
-// Well-formed UTF-8 as the Unicode table of byte sequences lists it: each lead byte with the
-// range its first continuation byte may take.
-bool isWellFormedUtf8(std::string_view text)
+// The reasons a path may be refused: a control byte ends or breaks the line, invalid UTF-8 is
+// no string of a key file, and "%" starts a field code that GLib's load check reads unexpanded.
+bool isRepresentable(std::string_view path)
 {
-    std::size_t i = 0;
-    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const auto inRange = [&](std::size_t k, unsigned lo, unsigned hi) {
-        return k < text.size() && at(k) >= lo && at(k) <= hi;
-    };
-    while (i < text.size()) {
-        const unsigned b = at(i);
-        std::size_t length;
-        unsigned lo = 0x80, hi = 0xBF;
-        if (b <= 0x7F) {
-            ++i;
-            continue;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            length = 2;
-        } else if (b == 0xE0) {
-            length = 3, lo = 0xA0;
-        } else if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) {
-            length = 3;
-        } else if (b == 0xED) {
-            length = 3, hi = 0x9F;
-        } else if (b == 0xF0) {
-            length = 4, lo = 0x90;
-        } else if (b >= 0xF1 && b <= 0xF3) {
-            length = 4;
-        } else if (b == 0xF4) {
-            length = 4, hi = 0x8F;
-        } else {
-            return false;
-        }
-        if (!inRange(i + 1, lo, hi))
-            return false;
-        for (std::size_t k = 2; k < length; ++k) {
-            if (!inRange(i + k, 0x80, 0xBF))
-                return false;
-        }
-        i += length;
-    }
-    return true;
+    return !hasControlByte(path) && path.find('%') == std::string_view::npos
+        && g_utf8_validate(path.data(), static_cast<gssize>(path.size()), nullptr);
 }
 
-// The launcher's reading, step by step: the string escapes of any value, then the field codes of
-// Exec (only "%%" may appear), then the one quoted argument. nullopt for a value that a launcher
-// would read as anything but one quoted argument.
-std::optional<std::string> unescapeString(std::string_view value)
+// GLib's shell reading of a command line: nullopt when it does not parse to one argument.
+std::optional<std::string> onlyArgument(const char* commandLine)
+{
+    gint argc = 0;
+    gchar** argv = nullptr;
+    if (!g_shell_parse_argv(commandLine, &argc, &argv, nullptr))
+        return std::nullopt;
+    std::optional<std::string> argument;
+    if (argc == 1)
+        argument = argv[0];
+    g_strfreev(argv);
+    return argument;
+}
+
+// Field codes as a GLib launch expands them, over the whole line: "%%" is "%", and this entry
+// has no use for any other code (file and URL lists, icon, name), which expands to nothing here.
+std::string expandFieldCodes(std::string_view exec)
 {
     std::string out;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '\\') {
-            out += value[i];
+    for (std::size_t i = 0; i < exec.size(); ++i) {
+        if (exec[i] == '%' && i + 1 < exec.size()) {
+            if (exec[++i] == '%')
+                out += '%';
             continue;
         }
-        if (++i == value.size())
-            return std::nullopt;
-        constexpr std::string_view escapes = "sntr\\", meanings = " \n\t\r\\";
-        const std::size_t k = escapes.find(value[i]);
-        if (k == std::string_view::npos)
-            return std::nullopt;
-        out += meanings[k];
+        out += exec[i];
     }
     return out;
-}
-
-std::optional<std::string> expandFieldCodes(std::string_view value)
-{
-    std::string out;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == '%' && (++i == value.size() || value[i] != '%'))
-            return std::nullopt;
-        out += value[i];
-    }
-    return out;
-}
-
-std::optional<std::string> unquoteArgument(std::string_view command)
-{
-    if (command.size() < 2 || command.front() != '"' || command.back() != '"')
-        return std::nullopt;
-    const std::string_view inner = command.substr(1, command.size() - 2);
-    std::string out;
-    for (std::size_t i = 0; i < inner.size(); ++i) {
-        const char c = inner[i];
-        if (c == '\\') {
-            if (++i == inner.size())
-                return std::nullopt;
-            const char escaped = inner[i];
-            if (escaped != '"' && escaped != '`' && escaped != '$' && escaped != '\\')
-                return std::nullopt;
-            out += escaped;
-        } else if (c == '"' || c == '`' || c == '$') {
-            return std::nullopt; // would end the argument or be expanded
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-std::optional<std::string> launcherArgument(std::string_view value)
-{
-    const auto unescaped = unescapeString(value);
-    if (!unescaped)
-        return std::nullopt;
-    const auto expanded = expandFieldCodes(*unescaped);
-    if (!expanded)
-        return std::nullopt;
-    return unquoteArgument(*expanded);
 }
 
 // data is the registry's string; the entry gets the path inside its quotes.
@@ -142,35 +70,38 @@ void check(std::string_view data)
     if (path.size() >= 2 && path.front() == '"' && path.back() == '"')
         path = path.substr(1, path.size() - 2);
 
-    const std::optional<std::string> value = vexo::desktopExecValue(data);
-    // A % could be written as %%, but GLib-based sessions refuse to start such an entry.
-    const bool representable = !hasControlByte(path) && isWellFormedUtf8(path)
-        && path.find('%') == std::string_view::npos;
-    if (value.has_value() != representable)
-        fail(representable ? "a path that an entry can carry was refused"
-                           : "a path with a control byte, invalid UTF-8 or % was accepted");
-
     const std::optional<std::string> entry = vexo::desktopEntryFor(data);
-    if (entry.has_value() != value.has_value())
+    if (entry.has_value() != isRepresentable(path))
+        fail(entry ? "a path that no entry can carry was accepted"
+                   : "a path that an entry can carry was refused");
+    if (vexo::desktopExecValue(data).has_value() != entry.has_value())
         fail("the entry and the Exec value disagree on refusing the path");
-    if (!value)
+    if (!entry)
         return;
 
-    if (hasControlByte(*value))
-        fail("the Exec value holds a control byte");
-    const auto argument = launcherArgument(*value);
-    if (!argument)
-        fail("the Exec value is not one quoted argument by the desktop entry rules");
-    if (*argument != path)
-        fail("the launcher's argument is not the path");
+    GKeyFile* file = g_key_file_new();
+    if (!g_key_file_load_from_data(file, entry->data(), entry->size(), G_KEY_FILE_NONE, nullptr))
+        fail("GLib does not load the entry as a key file");
+    gchar* exec = g_key_file_get_string(file, "Desktop Entry", "Exec", nullptr);
+    gchar* type = g_key_file_get_string(file, "Desktop Entry", "Type", nullptr);
+    if (!exec || !type || std::string_view(type) != "Application")
+        fail("the entry has no Exec line or is no application");
+    gsize groups = 0;
+    g_strfreev(g_key_file_get_groups(file, &groups));
+    gchar* start = g_key_file_get_start_group(file);
+    if (groups != 1 || !start || std::string_view(start) != "Desktop Entry")
+        fail("the entry is not the one group [Desktop Entry]");
+    g_free(start);
 
-    // The entry holds the value on one Exec line of its group, and nowhere else.
-    const std::string line = "\nExec=" + *value + "\n";
-    if (!entry->starts_with("[Desktop Entry]\n") || !entry->ends_with("\n"))
-        fail("the entry is not one group of whole lines");
-    const std::size_t at = entry->find(line);
-    if (at == std::string::npos || entry->find("\nExec=", at + 1) != std::string::npos)
-        fail("the entry does not hold exactly one Exec line with the value");
+    // At load GLib looks for the program named by the unexpanded line's first argument.
+    if (onlyArgument(exec) != std::string(path))
+        fail("GLib's load check does not find the path as the Exec line's one argument");
+    // At launch it expands the field codes, then parses the line again.
+    if (onlyArgument(expandFieldCodes(exec).c_str()) != std::string(path))
+        fail("GLib launches something other than the path alone");
+    g_free(type);
+    g_free(exec);
+    g_key_file_free(file);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The settings file: over any file that was there before, a written value reads back equal (cut to
 // the longest value a read returns), every other line stays byte for byte, a value under another
-// name reads as before, and writing the same value again changes no byte.
+// name reads as before, and writing the same value again changes no byte. The deferred mode that
+// the close uses leaves the file untouched until its flush, reads its own writes meanwhile, and
+// then leaves exactly the bytes that the immediate writes left.
 //
 // Input: the section, key and value and another section and key, each as a string that a
 // backslash followed by another byte ends ("\\" is one backslash), then the old file's bytes; the
@@ -163,5 +165,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.writeString(section, key, value);
     if (readRaw(scratch.file) != after)
         fail("writing the same value again changed the file");
+
+    if (fileExists)
+        writeRaw(scratch.file, before);
+    else
+        ::unlink(scratch.file.c_str());
+    vexo::ProfileFile deferred(scratch.file, vexo::ProfileFile::Writes::OnFlush);
+    try {
+        deferred.writeString(section, key, value);
+        deferred.writeString(section, key, value);
+        const bool untouched
+            = fileExists ? readRaw(scratch.file) == before : ::access(scratch.file.c_str(), F_OK) != 0;
+        if (!untouched)
+            fail("a deferred write reached the file before the flush");
+        if (deferred.readString(section, key, fallback)
+            != value.substr(0, vexo::ProfileFile::kMaxValue))
+            fail("a deferred write does not read back before the flush");
+        if (!sameKey && deferred.readString(otherSection, otherKey, fallback) != otherBefore)
+            fail("a deferred write changed the value under another name");
+        deferred.flush();
+    } catch (const vexo::EIniFileException& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        fail("a deferred write or its flush to a writable file failed");
+    }
+    if (readRaw(scratch.file) != after)
+        fail("the flushed file differs from what the immediate writes left");
     return 0;
 }

@@ -3,7 +3,7 @@
 # and runs each for a set time over its seeds.
 #
 # Usage: fuzz/run.sh [seconds-per-target] [target...]
-#   targets: alarms_file profile_file int_text settings_path exec_quoting (default: all)
+#   targets: alarms_file profile_file int_text settings_path exec_quoting regional (default: all)
 #
 # Each target works on build/fuzz/corpus-<target>, which starts as a copy of fuzz/corpus/<target>
 # and keeps what earlier runs found, so the committed seeds never change. Crash inputs land in
@@ -21,7 +21,7 @@ if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -eq 0 ]; then
     echo "usage: fuzz/run.sh [seconds-per-target] [target...]" >&2
     exit 2
 fi
-all=(alarms_file profile_file int_text settings_path exec_quoting)
+all=(alarms_file profile_file int_text settings_path exec_quoting regional)
 targets=("${all[@]}")
 [ $# -gt 0 ] && targets=("${@#fuzz_}")
 
@@ -31,7 +31,7 @@ max_len() {
     case "$1" in
     alarms_file) echo 16384 ;;
     profile_file) echo 8192 ;;
-    int_text) echo 256 ;;
+    int_text | regional) echo 256 ;;
     settings_path | exec_quoting) echo 4096 ;;
     *) return 1 ;;
     esac

@@ -88,6 +88,12 @@ namespace {
         }
     }
 
+    bool breaksLine(std::string_view text)
+    {
+        using namespace std::string_view_literals;
+        return text.find_first_of("\r\n\0"sv) != std::string_view::npos;
+    }
+
     bool isHour(char c)
     {
         return c == 'H' || c == 'k' || c == 'I' || c == 'l';
@@ -124,11 +130,12 @@ TimeSettings timeSettingsFromPatterns(std::string_view timeFormat, std::string_v
     }
 
     // The separator is what stands between the hour and the minutes, when it is one plain byte.
+    // Nor may it end a line (%n does): alarm keys are time texts, one per line of the file.
     settings.separator = ":";
     std::string between;
     for (std::size_t i = *hour + 1; i < pieces.size(); ++i) {
         if (pieces[i].conversion == 'M') {
-            if (between.size() <= 1)
+            if (between.size() <= 1 && !breaksLine(between))
                 settings.separator = between;
             break;
         }
@@ -137,8 +144,10 @@ TimeSettings timeSettingsFromPatterns(std::string_view timeFormat, std::string_v
         between += pieces[i].text;
     }
 
-    settings.am = std::string(am);
-    settings.pm = std::string(pm);
+    if (!breaksLine(am))
+        settings.am = std::string(am);
+    if (!breaksLine(pm))
+        settings.pm = std::string(pm);
     return settings;
 }
 

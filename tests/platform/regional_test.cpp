@@ -70,7 +70,12 @@ namespace {
             PatternCase { "%H h %M", "", "AM", "PM", make(true, true, false, ":") },
             PatternCase { "%H時%M分%S秒", "", "AM", "PM", make(true, true, false, ":") },
             PatternCase { "%H%p%M", "", "AM", "PM", make(true, true, false, ":") },
-            PatternCase { "%H", "", "AM", "PM", make(true, true, false, ":") }));
+            PatternCase { "%H", "", "AM", "PM", make(true, true, false, ":") },
+            // A line end would split an alarm's key over two lines of the alarms file.
+            PatternCase { "%H%n%M%n%S", "", "AM", "PM", make(true, true, false, ":") },
+            PatternCase { "%H\r%M\r%S", "", "AM", "PM", make(true, true, false, ":") },
+            PatternCase { "%H%t%M%t%S", "", "AM", "PM", make(true, true, false, "\t") },
+            PatternCase { "%r", "", "A\nM", "P\rM", make(false, true, false, ":", "am", "pm") }));
 
     INSTANTIATE_TEST_SUITE_P(Unreadable, TimePatterns,
         testing::Values(PatternCase { "", "%I:%M:%S %p", "AM", "PM", TimeSettings {} },
