@@ -26,7 +26,8 @@ BannerStep bannerTick(std::string_view lastMessage, std::int32_t pos)
             static_cast<std::int64_t>(pos) + 20, std::numeric_limits<std::int32_t>::max());
         BannerStep step;
         step.caption = substringRule(lastMessage, pos, static_cast<std::int32_t>(count));
-        // BannerPos is a signed 32-bit counter; it wraps as the original's does.
+        // BannerPos is a signed 32-bit counter; stepping it in unsigned arithmetic wraps it at its
+        // maximum instead of overflowing, which signed arithmetic leaves undefined.
         step.nextPos = static_cast<std::int32_t>(static_cast<std::uint32_t>(pos) + 1U);
         return step;
     }

@@ -21,11 +21,13 @@ from rig import Rig, poll, say, time_text, wait_until
 
 PREFIX = b"Vexo alarm      Last message of alarm was: "
 PITCH = 1000
-# Sanity bounds for a working mechanism, not the goals.
-ONSET_BOUND = 0.100
-# PipeWire starts playing a stream that is opened at the alarm's first tone some 150-250 ms later
-# (measured here; the benchmarks report it beside PulseAudio's figure).
-ONSET_BOUND_PIPEWIRE = 0.400
+# Sanity bounds for a working mechanism, not the goals: the tone belongs to the alarm's own second
+# and not to the next one. The latency goals are measured by bench/, on a quiet machine; a shared
+# one delayed the first tone by up to 170 ms on PulseAudio and 240 ms on PipeWire.
+ONSET_BOUND = 0.500
+ONSET_BOUND_PIPEWIRE = 0.500
+# The recording places a sound in time to within a few tens of milliseconds.
+EARLY_BOUND = 0.100
 SILENCE_BOUND = 0.200
 # Beyond this the recording cannot place a sound in time well enough for the onset bound.
 TRUSTED_DISAGREEMENT = 0.030
@@ -79,7 +81,7 @@ class Ringing(unittest.TestCase):
             latency = rec.wall(onset) - alarm
             say(f"alarm second -> tone: {latency * 1000:.1f} ms")
             if rec.disagreement <= TRUSTED_DISAGREEMENT:
-                self.assertGreater(latency, -ONSET_BOUND, "the tone came before its second")
+                self.assertGreater(latency, -EARLY_BOUND, "the tone came before its second")
                 bound = ONSET_BOUND_PIPEWIRE if server == "pipewire" else ONSET_BOUND
                 self.assertLess(latency, bound, "the tone came late")
             else:
