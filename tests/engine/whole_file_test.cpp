@@ -194,7 +194,7 @@ namespace {
     INSTANTIATE_TEST_SUITE_P(Owners, LinkOwner,
         testing::Values(LinkCase { "RunningUser", ::geteuid(), true }, LinkCase { "Root", 0, true },
             LinkCase { "AnotherUser", kNobody, false }),
-        [](const auto& info) { return std::string(info.param.name); });
+        [](const auto& row) { return std::string(row.param.name); });
 
     TEST(ReplaceWholeFile, FollowsAChainOfRelativeLinksToItsEnd)
     {
@@ -274,7 +274,7 @@ namespace {
     INSTANTIATE_TEST_SUITE_P(Owners, ExistingOwner,
         testing::Values(OwnerCase { "OtherUserAndGroup", kNobody, kNogroup },
             OwnerCase { "OtherUserOnly", kNobody, 0 }, OwnerCase { "OtherGroupOnly", 0, kNogroup }),
-        [](const auto& info) { return std::string(info.param.name); });
+        [](const auto& row) { return std::string(row.param.name); });
 
     // A minimal access ACL as the kernel stores it: user::rw-, user:nobody:rw-, group::r--,
     // mask::rw-, other::---.

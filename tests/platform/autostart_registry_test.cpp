@@ -438,7 +438,7 @@ namespace {
                 false },
             TrustCase { "Missing",
                 [](const auto& bin) { std::filesystem::remove(bin / "vexo-alarm"); }, false }),
-        [](const auto& info) { return std::string(info.param.name); });
+        [](const auto& row) { return std::string(row.param.name); });
 
     TEST(MachineWideEntry, NeedsAnAbsolutePath)
     {
