@@ -174,8 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         deferred.writeString(section, key, value);
         deferred.writeString(section, key, value);
-        const bool untouched
-            = fileExists ? readRaw(scratch.file) == before : ::access(scratch.file.c_str(), F_OK) != 0;
+        const bool untouched = fileExists ? readRaw(scratch.file) == before
+                                          : ::access(scratch.file.c_str(), F_OK) != 0;
         if (!untouched)
             fail("a deferred write reached the file before the flush");
         if (deferred.readString(section, key, fallback)

@@ -376,8 +376,8 @@ private slots:
         QFETCH(int, left);
         QFETCH(QPoint, placed);
         FormRig rig;
-        rig.ini("[Settings]\r\nFormTop=" + std::to_string(top) + "\r\nFormLeft="
-            + std::to_string(left) + "\r\n");
+        rig.ini("[Settings]\r\nFormTop=" + std::to_string(top)
+            + "\r\nFormLeft=" + std::to_string(left) + "\r\n");
         TForm1& form = rig.start();
         form.show();
         // Opening the panes resizes the window where it stands.
@@ -387,8 +387,8 @@ private slots:
         QCOMPARE(form.Left(), left);
         form.close();
         const std::string ini = readBytes(rig.path("vexo-alarm.INI"));
-        QVERIFY2(ini.find("FormTop=" + std::to_string(top) + "\r\nFormLeft="
-                     + std::to_string(left) + "\r\n")
+        QVERIFY2(ini.find("FormTop=" + std::to_string(top) + "\r\nFormLeft=" + std::to_string(left)
+                     + "\r\n")
                 != std::string::npos,
             ini.c_str());
 

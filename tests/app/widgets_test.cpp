@@ -162,8 +162,8 @@ private slots:
         QTest::newRow("NUL before a break") << QString::fromUtf16(u"\0x\0\ny", 5) << "1x2";
         QTest::newRow("tab") << "x\ty\t"
                              << "1x y 2";
-        QTest::newRow("other controls") << QString::fromUtf16(u"\x01x\x1b[0m\x7fy\x85\x9f")
-                                        << "1x[0my2";
+        QTest::newRow("other controls")
+            << QString::fromUtf16(u"\x01x\x1b[0m\x7fy\x85\x9f") << "1x[0my2";
         QTest::newRow("only controls") << "\x02\x03"
                                        << "12";
         QTest::newRow("not controls") << QString::fromUtf16(u"\u00e9\u2028\u00a0")

@@ -67,10 +67,11 @@ namespace {
         testing::Values(TypedCase { "Meeting", "Meeting" }, TypedCase { "", "" },
             TypedCase { "a\nb", "a" }, TypedCase { "a\r\nb", "a" }, TypedCase { "\rab", "" },
             TypedCase { "a\0b\0"s, "ab" }, TypedCase { "a\0\nb"s, "a" },
-            TypedCase { "a\tb\t", "a b " },
-            TypedCase { "\x01\x1b[1m\x1f\x7fx", "[1mx" },
+            TypedCase { "a\tb\t", "a b " }, TypedCase { "\x01\x1b[1m\x1f\x7fx", "[1mx" },
             // C1 controls in UTF-8; other two-byte characters and stray bytes stay.
-            TypedCase { "a\xC2\x85" "b\xC2\x9F", "ab" },
+            TypedCase { "a\xC2\x85"
+                        "b\xC2\x9F",
+                "ab" },
             TypedCase { "\xC2\xA0\xC3\xA9\xE2\x80\xA8", "\xC2\xA0\xC3\xA9\xE2\x80\xA8" },
             TypedCase { "\x85\xC2", "\x85\xC2" }, TypedCase { "\xC2\x0A", "\xC2" }));
 
