@@ -243,6 +243,23 @@ def _end_orphans():
     return left
 
 
+def _terminate(process):
+    """Ends one process the rig started (SIGTERM, then SIGKILL) and stops tracking it; False when
+    it would not end even then."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            try:
+                process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                return False
+    _tracked.discard(process.pid)
+    return True
+
+
 def _x():
     global _xlib
     if _xlib is None:
@@ -648,13 +665,8 @@ class Rig:
 
     def end(self, process):
         """Ends one process the rig started (SIGTERM, then SIGKILL) and forgets it."""
-        if process.poll() is None:
-            process.terminate()
-            try:
-                process.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait(timeout=5)
+        if not _terminate(process):
+            raise AssertionError(f"process {process.pid} would not end")
         self._processes = [(n, p) for n, p in self._processes if p is not process]
 
     def start_busy_loops(self, count=2):
@@ -730,17 +742,8 @@ class Rig:
                 pass
         left = []
         for name, process in reversed(self._processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    try:
-                        process.wait(timeout=5)
-                    except subprocess.TimeoutExpired:
-                        left.append(f"{name} ({process.pid})")
-            _tracked.discard(process.pid)
+            if not _terminate(process):
+                left.append(f"{name} ({process.pid})")
         self._processes.clear()
         left += _end_orphans()
         if self.user:
