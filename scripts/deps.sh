@@ -22,8 +22,9 @@ install_missing() {
 # libxcb1-dev: to see whether an XEmbed tray is there yet, through Qt's own X connection.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libpulse-dev
     libxcb1-dev fonts-liberation)
-# A virtual display with a notification area, for a machine without a screen.
-HEADLESS_PACKAGES=(xvfb xauth trayer imagemagick x11-utils xdotool fonts-dejavu-core)
+# A virtual display with a notification area, for a machine without a screen, started by the
+# end-to-end rig (Python; libx11-6 for its questions to the X server).
+HEADLESS_PACKAGES=(python3 libx11-6 xvfb xauth trayer imagemagick x11-utils xdotool fonts-dejavu-core)
 # The test rig: unit tests, the end-to-end suite's display, tray, audio server and tools.
 TEST_PACKAGES=(googletest libgtest-dev python3 xdotool sox pulseaudio pulseaudio-utils
     desktop-file-utils locales libx11-dev openbox clang libclang-rt-14-dev clang-format

@@ -437,8 +437,10 @@ class Recorder:
 class Rig:
     """One test's private world. Use as a context manager, or call stop() in a finally."""
 
-    def __init__(self, test_name="e2e"):
-        if not BINARY:
+    def __init__(self, test_name="e2e", copy_program=True):
+        """copy_program=False gives only the desktop (display, hosts, servers), for a caller
+        that runs a program of its own on it, in its own place."""
+        if copy_program and not BINARY:
             raise RuntimeError("rig.main() was not called")
         self.root = tempfile.mkdtemp(prefix=f"vexo-e2e-{test_name}-")
         self.folder = os.path.join(self.root, "app")
@@ -447,7 +449,8 @@ class Rig:
         for path in (self.folder, self.runtime, self.home):
             os.makedirs(path, mode=0o700)
         self.exe = os.path.join(self.folder, "vexo-alarm")
-        shutil.copy2(BINARY, self.exe)
+        if copy_program:
+            shutil.copy2(BINARY, self.exe)
         self.alarms_path = os.path.join(self.folder, "Alarms.alm")
         self.ini_path = self.exe + ".INI"
         self.display = None
@@ -703,6 +706,12 @@ class Rig:
     def start_app(self, platform="xcb", **variables):
         """The program as a user starts it; platform None leaves Qt's platform to the program.
         Further variables are set (or, given as None, removed) in its environment."""
+        self.app = self._spawn("vexo-alarm", [self.exe], env=self.app_env(platform, **variables),
+                               cwd=self.root)
+        return self.app
+
+    def app_env(self, platform="xcb", **variables):
+        """The environment start_app gives the program."""
         env = self._base_env()
         if platform:
             env["QT_QPA_PLATFORM"] = platform
@@ -720,8 +729,7 @@ class Rig:
             # frames (it costs some seconds of start, so it is used only where they happen).
             options.append("fast_unwind_on_malloc=0")
         env["LSAN_OPTIONS"] = ":".join(options)
-        self.app = self._spawn("vexo-alarm", [self.exe], env=env, cwd=self.root)
-        return self.app
+        return env
 
     def start_recorder(self, path):
         """Starts parec on the null sink's monitor; see Recording for what its times mean."""

@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""Runs a program on a virtual display with a notification area, saves a screenshot a few seconds
+after start and prints its path; Ctrl+C closes the program the way its close button does, so it
+saves its files, and then stops the display. Ends with the program's exit status.
+
+The display and the tray host are the end-to-end rig's (tests/e2e/rig.py), started and ended as
+the tests start and end them. The program runs where it lies, with the caller's environment, so
+its files are the ones beside it.
+
+Usage: headless.py PROGRAM
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "tests",
+                                "e2e"))
+
+import rig  # noqa: E402  (the path above first)
+
+# Where the probes of the screen give up; a program that shows neither a box nor its window by
+# then is shown as it is.
+SHOW_TIMEOUT = 15
+
+
+def exit_status(returncode):
+    """A program ended by a signal reports 128 + its number, as a shell does."""
+    return 128 - returncode if returncode < 0 else returncode
+
+
+def shoot(desk, app):
+    """Answers the first start's box, then saves a screenshot of the display and prints its path."""
+    def shown():
+        return app.poll() is not None or desk.visible_boxes() or desk.main_window()
+
+    # On a first start the program says that it found no alarms file before it shows its window:
+    # answer that box as a user would, so that the screenshot shows the window.
+    rig.poll(shown, SHOW_TIMEOUT)
+    if app.poll() is None and desk.visible_boxes():
+        desk.answer_box()
+        rig.poll(shown, SHOW_TIMEOUT)
+    if app.poll() is not None:
+        return  # nothing left to show; the program said why on stderr
+    # The window paints a moment after it maps.
+    time.sleep(1)
+    handle, shot = tempfile.mkstemp(prefix="vexo-alarm-", suffix=".png")
+    os.close(handle)
+    shutil.copyfile(desk.screenshot("screen"), shot)
+    if os.path.getsize(shot) == 0:
+        raise OSError("the screenshot is empty")
+    print(f"Screenshot: {shot}", flush=True)
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
+        return 2
+    program = os.path.abspath(sys.argv[1])
+    app = None
+
+    def close(number, frame):
+        # Ctrl+C reaches this runner alone (each process it starts has a session of its own):
+        # the program gets it as if typed at its own terminal, and saves as it ends.
+        if app is not None and app.poll() is None:
+            app.send_signal(signal.SIGINT)
+        elif app is None:
+            raise KeyboardInterrupt
+
+    signal.signal(signal.SIGINT, close)
+    signal.signal(signal.SIGTERM, close)
+    desk = rig.Rig("headless", copy_program=False)
+    status = 1
+    try:
+        desk.start_display()
+        desk.start_tray()
+        env = dict(os.environ, DISPLAY=desk.display)
+        env.pop("WAYLAND_DISPLAY", None)
+        # No session bus: Qt would otherwise start a D-Bus daemon that outlives it.
+        env["DBUS_SESSION_BUS_ADDRESS"] = "disabled:"
+        app = subprocess.Popen([program], env=env, start_new_session=True,
+                               stdin=subprocess.DEVNULL)
+        try:
+            shoot(desk, app)
+        except (AssertionError, OSError, subprocess.SubprocessError) as error:
+            print(f"Screenshot failed: {error}", file=sys.stderr, flush=True)
+        if app.poll() is None:
+            print(f"Vexo alarm is running on the virtual display {desk.display}; press Ctrl+C to "
+                  "close it.", flush=True)
+        status = exit_status(app.wait())
+    except KeyboardInterrupt:
+        status = 128 + signal.SIGINT
+    finally:
+        if app is not None and app.poll() is None:
+            # Only an error of the runner itself comes here with the program still running.
+            app.send_signal(signal.SIGINT)
+            try:
+                app.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                app.kill()
+                app.wait()
+        try:
+            desk.stop()
+        except AssertionError as error:
+            print(error, file=sys.stderr)
+            status = status or 1
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main())
