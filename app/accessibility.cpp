@@ -6,23 +6,38 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 
+#include <functional>
 #include <mutex>
+#include <utility>
 
 namespace {
 
-// The pane toggle: a button named by its hint, which says whether the panes it opens are open.
-class PaneToggleAccessible final : public QAccessibleWidget {
+// A widget whose name for assistive technology is not the text it draws but what name() gives.
+class NamedAccessible : public QAccessibleWidget {
 public:
-    explicit PaneToggleAccessible(PaneToggle* toggle)
-        : QAccessibleWidget(toggle, QAccessible::Button)
+    NamedAccessible(QWidget* widget, QAccessible::Role role, std::function<QString()> name)
+        : QAccessibleWidget(widget, role)
+        , m_name(std::move(name))
     {
     }
 
     QString text(QAccessible::Text kind) const override
     {
         if (kind == QAccessible::Name)
-            return toggle()->toolTip();
+            return m_name();
         return QAccessibleWidget::text(kind);
+    }
+
+private:
+    std::function<QString()> m_name;
+};
+
+// The pane toggle: a button named by its hint, which says whether the panes it opens are open.
+class PaneToggleAccessible final : public NamedAccessible {
+public:
+    explicit PaneToggleAccessible(PaneToggle* toggle)
+        : NamedAccessible(toggle, QAccessible::Button, [toggle] { return toggle->toolTip(); })
+    {
     }
 
     QAccessible::State state() const override
@@ -51,29 +66,15 @@ private:
     PaneToggle* toggle() const { return static_cast<PaneToggle*>(widget()); }
 };
 
-// The banner: a notification whose name is the whole last alarm message, not the window of it
-// that scrolls by.
-class BannerAccessible final : public QAccessibleWidget {
-public:
-    explicit BannerAccessible(BannerPanel* banner)
-        : QAccessibleWidget(banner, QAccessible::Notification)
-    {
-    }
-
-    QString text(QAccessible::Text kind) const override
-    {
-        if (kind == QAccessible::Name)
-            return static_cast<BannerPanel*>(widget())->message();
-        return QAccessibleWidget::text(kind);
-    }
-};
-
 QAccessibleInterface* accessibleFor(const QString&, QObject* object)
 {
     if (auto* toggle = qobject_cast<PaneToggle*>(object))
         return new PaneToggleAccessible(toggle);
+    // The banner: a notification whose name is the whole last alarm message, not the window of
+    // it that scrolls by.
     if (auto* banner = qobject_cast<BannerPanel*>(object))
-        return new BannerAccessible(banner);
+        return new NamedAccessible(
+            banner, QAccessible::Notification, [banner] { return banner->message(); });
     return nullptr;
 }
 

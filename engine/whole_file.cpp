@@ -95,18 +95,6 @@ namespace {
         return true;
     }
 
-    // 0 when this user may write path, else the errno that says why not. A file or folder with no
-    // write permission bit is read-only for every user, the superuser included, as the read-only
-    // attribute is on Windows.
-    int writeRefusal(const std::string& path, const struct stat& st)
-    {
-        if (::access(path.c_str(), W_OK) != 0)
-            return errno;
-        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-            return EACCES;
-        return 0;
-    }
-
     std::string randomSuffix()
     {
         static const char kChars[]
@@ -280,6 +268,17 @@ namespace {
     }
 
 } // namespace
+
+int writeRefusal(const std::string& path, const struct stat& st)
+{
+    // A file is made in a folder through its name, which needs search permission too.
+    const int wanted = S_ISDIR(st.st_mode) ? W_OK | X_OK : W_OK;
+    if (::faccessat(AT_FDCWD, path.c_str(), wanted, AT_EACCESS) != 0)
+        return errno;
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return EACCES;
+    return 0;
+}
 
 std::string readWholeFile(const std::string& path, std::size_t limit)
 {

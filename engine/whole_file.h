@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace vexo {
@@ -47,6 +48,12 @@ struct ReplaceOptions {
     // this suffix, replacing an older file of that name.
     std::string keepOldAs;
 };
+
+// 0 when the running user may write the file or folder at path (st is its stat; for a folder:
+// create and replace files in it), else the errno that says why not. A file or folder with no
+// write permission bit is read-only for every user, the superuser included, as the read-only
+// attribute is on Windows.
+int writeRefusal(const std::string& path, const struct stat& st);
 
 // The bytes of the regular file at path. Never blocks on a FIFO or a device and never reads more
 // than limit bytes. Throws FileError("cannot load <path>: <reason>") when the file is missing

@@ -15,21 +15,11 @@
 
 namespace {
 
-bool hasControlByte(std::string_view text)
-{
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F)
-            return true;
-    }
-    return false;
-}
-
 // The reasons a path may be refused: a control byte ends or breaks the line, invalid UTF-8 is
 // no string of a key file, and "%" starts a field code that GLib's load check reads unexpanded.
 bool isRepresentable(std::string_view path)
 {
-    return !hasControlByte(path) && path.find('%') == std::string_view::npos
+    return !vexo::hasControlByte(path) && path.find('%') == std::string_view::npos
         && g_utf8_validate(path.data(), static_cast<gssize>(path.size()), nullptr);
 }
 

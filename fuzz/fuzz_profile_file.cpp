@@ -52,18 +52,6 @@ bool isKeyName(std::string_view text)
     return isWritable(text) && !hasAny(text, "=") && !text.starts_with('[');
 }
 
-bool sameName(std::string_view a, std::string_view b)
-{
-    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (fold(a[i]) != fold(b[i]))
-            return false;
-    }
-    return true;
-}
-
 // A line with its end, as the bytes hold them: CR LF, LF and a lone CR end a line.
 std::vector<std::string_view> linesWithEnds(std::string_view bytes)
 {
@@ -119,7 +107,7 @@ void checkOtherLinesKept(std::string_view before, std::string_view after, std::s
         name.remove_prefix(1);
     while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
         name.remove_suffix(1);
-    if (eq == line.npos || !sameName(name, key) || newChanged != 1)
+    if (eq == line.npos || !vexo::sameProfileName(name, key) || newChanged != 1)
         fail("a line that is not the key's line changed");
 }
 
@@ -158,7 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (file.readString(section, key, fallback) != value.substr(0, vexo::ProfileFile::kMaxValue))
         fail("the written value does not read back");
     checkOtherLinesKept(before, after, key);
-    const bool sameKey = sameName(otherSection, section) && sameName(otherKey, key);
+    const bool sameKey
+        = vexo::sameProfileName(otherSection, section) && vexo::sameProfileName(otherKey, key);
     if (!sameKey && file.readString(otherSection, otherKey, fallback) != otherBefore)
         fail("the value under another name changed");
 

@@ -52,16 +52,6 @@ namespace {
         return true;
     }
 
-    bool hasControlByte(std::string_view text)
-    {
-        for (const char c : text) {
-            const auto byte = static_cast<unsigned char>(c);
-            if (byte < 0x20 || byte == 0x7F)
-                return true;
-        }
-        return false;
-    }
-
     std::string_view unquoted(std::string_view quotedPath)
     {
         if (quotedPath.size() >= 2 && quotedPath.front() == '"' && quotedPath.back() == '"')
@@ -75,6 +65,16 @@ namespace {
     }
 
 } // namespace
+
+bool hasControlByte(std::string_view text)
+{
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+            return true;
+    }
+    return false;
+}
 
 std::optional<std::string> desktopExecValue(std::string_view quotedPath)
 {

@@ -44,6 +44,10 @@ private:
 // root owns there. A link on the way, or anything missing, makes it false.
 bool onlyRootCanReplace(std::string_view path);
 
+// Whether text holds a C0 control byte (line ends among them) or DEL: bytes that no line of a
+// desktop entry can carry, in any escaped form.
+bool hasControlByte(std::string_view text);
+
 // The Exec value for a quoted path ("..."): inside the quotes ", `, $ and \ get a backslash, then
 // every \ is doubled by the string escape. nullopt for a path holding a control character,
 // invalid UTF-8 or %, which no desktop entry can carry safely. data is the registry's string: the

@@ -1,9 +1,9 @@
 #include "platform/user_files.h"
 
+#include "engine/whole_file.h"
 #include "settings/file_places.h"
 
 #include <cstdlib>
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,11 +36,7 @@ namespace {
 bool folderWritable(const std::string& folder)
 {
     struct stat st { };
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return false;
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        return false;
-    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && writeRefusal(folder, st) == 0;
 }
 
 std::string perUserFolderFor(const std::string& executablePath)

@@ -66,19 +66,6 @@ namespace {
         return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     }
 
-    // Names match without regard to letter case; only ASCII letters fold, as every byte is a
-    // character of its own.
-    bool sameName(std::string_view a, std::string_view b)
-    {
-        if (a.size() != b.size())
-            return false;
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            if (foldCase(a[i]) != foldCase(b[i]))
-                return false;
-        }
-        return true;
-    }
-
     // "[name]" after optional white space; anything after the first "]" is ignored.
     std::optional<std::string_view> sectionName(std::string_view text)
     {
@@ -121,7 +108,7 @@ namespace {
             std::string_view text = bytes.substr(lines[i].start, lines[i].length);
             std::optional<std::string_view> name = sectionName(text);
             if (!where.section) {
-                if (name && sameName(*name, section)) {
+                if (name && sameProfileName(*name, section)) {
                     where.section = i;
                     where.lastFilled = i;
                 }
@@ -133,7 +120,7 @@ namespace {
                 where.lastFilled = i;
             if (!where.key) {
                 std::optional<KeyLine> line = keyLine(text);
-                if (line && sameName(line->key, key))
+                if (line && sameProfileName(line->key, key))
                     where.key = i;
             }
         }
@@ -154,6 +141,17 @@ namespace {
     }
 
 } // namespace
+
+bool sameProfileName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (foldCase(a[i]) != foldCase(b[i]))
+            return false;
+    }
+    return true;
+}
 
 ProfileFile::ProfileFile(std::string path, Writes writes)
     : m_path(std::move(path))

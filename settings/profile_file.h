@@ -61,4 +61,8 @@ private:
     std::optional<std::string> m_pending;
 };
 
+// Whether two section or key names match: without regard to letter case, where only ASCII letters
+// fold, as every byte is a character of its own.
+bool sameProfileName(std::string_view a, std::string_view b);
+
 } // namespace vexo

@@ -140,7 +140,7 @@ namespace {
     {
         TempDir folder;
         const std::string path = folder.file("Alarms.alm");
-        EXPECT_EQ(errorOf([&] { loadAlarmsFile(path); }),
+        EXPECT_EQ(errorOf<FileError>([&] { loadAlarmsFile(path); }),
             "cannot load " + path + ": No such file or directory");
     }
 
@@ -149,8 +149,8 @@ namespace {
         TempDir folder;
         const std::string path = folder.file("Alarms.alm");
         fs::create_directory(path);
-        EXPECT_EQ(
-            errorOf([&] { loadAlarmsFile(path); }), "cannot load " + path + ": Is a directory");
+        EXPECT_EQ(errorOf<FileError>([&] { loadAlarmsFile(path); }),
+            "cannot load " + path + ": Is a directory");
     }
 
     TEST(LoadAlarmsFile, UnreadableFileFails)
@@ -161,8 +161,8 @@ namespace {
         const std::string path = folder.file("Alarms.alm");
         writeFile(path, "7:30:00=x\r\n");
         ::chmod(path.c_str(), 0);
-        EXPECT_EQ(
-            errorOf([&] { loadAlarmsFile(path); }), "cannot load " + path + ": Permission denied");
+        EXPECT_EQ(errorOf<FileError>([&] { loadAlarmsFile(path); }),
+            "cannot load " + path + ": Permission denied");
     }
 
     TEST(LoadAlarmsFile, ReadsAFileWithoutAKnownSize)
@@ -259,7 +259,7 @@ namespace {
         const std::string path = folder.file("Alarms.alm");
         writeFile(path, "old\r\n");
         ::chmod(path.c_str(), 0444);
-        EXPECT_EQ(errorOf([&] { saveAlarmsFile(path, { "new" }); }),
+        EXPECT_EQ(errorOf<FileError>([&] { saveAlarmsFile(path, { "new" }); }),
             "cannot save " + path + ": Permission denied");
         EXPECT_EQ(readFile(path), "old\r\n");
         EXPECT_EQ(modeOf(path), 0444U);
@@ -274,10 +274,10 @@ namespace {
         const std::string path = sub + "/Alarms.alm";
         writeFile(path, "old\r\n");
         ::chmod(sub.c_str(), 0555);
-        EXPECT_EQ(errorOf([&] { saveAlarmsFile(path, { "new" }); }),
+        EXPECT_EQ(errorOf<FileError>([&] { saveAlarmsFile(path, { "new" }); }),
             "cannot save " + path + ": Permission denied");
         const std::string fresh = sub + "/New.alm";
-        EXPECT_EQ(errorOf([&] { saveAlarmsFile(fresh, { "new" }); }),
+        EXPECT_EQ(errorOf<FileError>([&] { saveAlarmsFile(fresh, { "new" }); }),
             "cannot save " + fresh + ": Permission denied");
         ::chmod(sub.c_str(), 0755);
         EXPECT_EQ(readFile(path), "old\r\n");
@@ -289,7 +289,7 @@ namespace {
     {
         TempDir folder;
         const std::string path = folder.file("gone") + "/Alarms.alm";
-        EXPECT_EQ(errorOf([&] { saveAlarmsFile(path, { "a=1" }); }),
+        EXPECT_EQ(errorOf<FileError>([&] { saveAlarmsFile(path, { "a=1" }); }),
             "cannot save " + path + ": No such file or directory");
     }
 
@@ -298,7 +298,7 @@ namespace {
         TempDir folder;
         const std::string path = folder.file("Alarms.alm");
         fs::create_directory(path);
-        EXPECT_EQ(errorOf([&] { saveAlarmsFile(path, { "a=1" }); }),
+        EXPECT_EQ(errorOf<FileError>([&] { saveAlarmsFile(path, { "a=1" }); }),
             "cannot save " + path + ": Is a directory");
         EXPECT_EQ(folder.names(), Lines { "Alarms.alm" });
     }
@@ -315,7 +315,8 @@ namespace {
         rlimit small = oldLimit;
         small.rlim_cur = 16;
         ::setrlimit(RLIMIT_FSIZE, &small);
-        const std::string error = errorOf([&] { saveAlarmsFile(path, { std::string(100, 'x') }); });
+        const std::string error
+            = errorOf<FileError>([&] { saveAlarmsFile(path, { std::string(100, 'x') }); });
         ::setrlimit(RLIMIT_FSIZE, &oldLimit);
         std::signal(SIGXFSZ, oldHandler);
         EXPECT_EQ(error, "cannot save " + path + ": File too large");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/whole_file.h"
+#include "tests/engine/error_of.h"
 
 #include <gtest/gtest.h>
 
@@ -30,16 +31,5 @@ public:
 private:
     mode_t m_old;
 };
-
-// The message of the FileError that action throws, or "no error".
-template <typename F> std::string errorOf(F&& action)
-{
-    try {
-        action();
-    } catch (const FileError& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 } // namespace vexo::test

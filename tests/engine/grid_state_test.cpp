@@ -1,5 +1,7 @@
 #include "engine/grid_state.h"
 
+#include "tests/engine/error_of.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,16 +24,6 @@ namespace {
         AlarmList list;
         GridState state { list };
     };
-
-    template <typename F> std::string listIndexErrorOf(F&& action)
-    {
-        try {
-            action();
-        } catch (const ListIndexError& e) {
-            return e.what();
-        }
-        return "no error";
-    }
 
     // ---- selection -----------------------------------------------------------------------------
 
@@ -326,8 +318,8 @@ namespace {
     TEST(GridDelete, BlankRowIsOutOfBounds)
     {
         Grid grid;
-        EXPECT_EQ(
-            listIndexErrorOf([&] { grid.state.deleteSelected(); }), "List index out of bounds (0)");
+        EXPECT_EQ(test::errorOf<ListIndexError>([&] { grid.state.deleteSelected(); }),
+            "List index out of bounds (0)");
         EXPECT_TRUE(grid.lines().empty());
         EXPECT_EQ(grid.state.row(), 1);
     }

@@ -125,9 +125,9 @@ namespace {
         fs::create_symlink("/dev/zero", zero);
         // A FIFO without a writer would hang a blocking open; /dev/zero would fill the memory.
         for (const std::string& path : { fifo, zero })
-            EXPECT_EQ(errorOf([&] { readWholeFile(path); }),
+            EXPECT_EQ(errorOf<FileError>([&] { readWholeFile(path); }),
                 "cannot load " + path + ": not a regular file");
-        EXPECT_EQ(errorOf([&] { readWholeFile(folder.path().string()); }),
+        EXPECT_EQ(errorOf<FileError>([&] { readWholeFile(folder.path().string()); }),
             "cannot load " + folder.path().string() + ": Is a directory");
     }
 
@@ -138,19 +138,19 @@ namespace {
         writeFile(path, std::string(16, 'x'));
         EXPECT_EQ(readWholeFile(path, 16), std::string(16, 'x'));
         writeFile(path, std::string(17, 'x'));
-        EXPECT_EQ(errorOf([&] { readWholeFile(path, 16); }),
+        EXPECT_EQ(errorOf<FileError>([&] { readWholeFile(path, 16); }),
             "cannot load " + path + ": larger than 16 bytes");
 
         // A sparse file just past the default limit is refused from its size, without reading it.
         ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(kMaxFileSize) + 1), 0);
-        EXPECT_EQ(
-            errorOf([&] { readWholeFile(path); }), "cannot load " + path + ": larger than 256 MiB");
+        EXPECT_EQ(errorOf<FileError>([&] { readWholeFile(path); }),
+            "cannot load " + path + ": larger than 256 MiB");
     }
 
     TEST(ReadWholeFile, AFileThatGrowsPastTheLimitWhileReadIsRefused)
     {
         // /proc files report no size; what counts is what the read brings.
-        EXPECT_EQ(errorOf([] { readWholeFile("/proc/self/maps", 8); }),
+        EXPECT_EQ(errorOf<FileError>([] { readWholeFile("/proc/self/maps", 8); }),
             "cannot load /proc/self/maps: larger than 8 bytes");
     }
 
@@ -181,8 +181,9 @@ namespace {
             EXPECT_EQ(readFile(target), "new\r\n");
         } else {
             const std::string refused = ": a symbolic link that another user owns";
-            EXPECT_EQ(errorOf([&] { readWholeFile(link); }), "cannot load " + link + refused);
-            EXPECT_EQ(errorOf([&] { replaceWholeFile(link, "new\r\n"); }),
+            EXPECT_EQ(
+                errorOf<FileError>([&] { readWholeFile(link); }), "cannot load " + link + refused);
+            EXPECT_EQ(errorOf<FileError>([&] { replaceWholeFile(link, "new\r\n"); }),
                 "cannot save " + link + refused);
             EXPECT_EQ(readFile(target), "old\r\n");
         }
@@ -226,7 +227,7 @@ namespace {
         TempDir folder;
         const std::string path = folder.file("Alarms.alm");
         ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
-        EXPECT_EQ(errorOf([&] { replaceWholeFile(path, "new"); }),
+        EXPECT_EQ(errorOf<FileError>([&] { replaceWholeFile(path, "new"); }),
             "cannot save " + path + ": not a regular file");
         EXPECT_TRUE(S_ISFIFO(statOf(path).st_mode));
         EXPECT_EQ(folder.names(), Names { "Alarms.alm" });

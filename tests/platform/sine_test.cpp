@@ -1,11 +1,10 @@
 #include "platform/sine.h"
+#include "tests/platform/wave.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
-#include <numbers>
 #include <vector>
 
 namespace vexo {
@@ -20,27 +19,13 @@ namespace {
         return out;
     }
 
-    // Rises and falls through zero, ignoring samples that are exactly zero.
-    int zeroCrossings(const std::vector<std::int16_t>& samples)
-    {
-        int crossings = 0;
-        int sign = 0;
-        for (const auto s : samples) {
-            const int now = (s > 0) - (s < 0);
-            if (now != 0 && sign != 0 && now != sign)
-                ++crossings;
-            if (now != 0)
-                sign = now;
-        }
-        return crossings;
-    }
+    using test::zeroCrossings;
 
-    // The largest step between two samples that a sine of hz can make, plus one for rounding.
+    // The largest step between two samples that a sine of hz can make, plus one: each sample is
+    // rounded once, by at most a half.
     int maxStep(std::uint32_t hz)
     {
-        return static_cast<int>(
-                   std::ceil(2 * std::numbers::pi * hz * SineWriter::kAmplitude / kToneSampleRate))
-            + 1;
+        return test::sineStep(hz) + 1;
     }
 
     TEST(SineWriter, OneMillisecondCallsJoinIntoOneTone)

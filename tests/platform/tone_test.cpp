@@ -2,20 +2,20 @@
 
 #include "platform/sine.h"
 #include "platform/tone_thread.h"
+#include "tests/platform/wave.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <limits>
 #include <mutex>
-#include <numbers>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -222,24 +222,14 @@ namespace {
 
     int zeroCrossings(const std::vector<std::int16_t>& samples, std::size_t from, std::size_t to)
     {
-        int crossings = 0;
-        int sign = 0;
-        for (std::size_t i = from; i < to; ++i) {
-            const int now = (samples[i] > 0) - (samples[i] < 0);
-            if (now != 0 && sign != 0 && now != sign)
-                ++crossings;
-            if (now != 0)
-                sign = now;
-        }
-        return crossings;
+        return test::zeroCrossings(std::span(samples).subspan(from, to - from));
     }
 
-    // The largest step between two samples of a full-scale sine of hz, plus rounding.
+    // The largest step between two samples of a full-scale sine of hz, plus two: the writer rounds
+    // each sample, and the fade's gain cuts it to an integer once more.
     int maxStep(std::uint32_t hz)
     {
-        return static_cast<int>(
-                   std::ceil(2 * std::numbers::pi * hz * SineWriter::kAmplitude / kToneSampleRate))
-            + 2;
+        return test::sineStep(hz) + 2;
     }
 
     // A ringing from start to stop: it fades in from silence, follows a new pitch without a jump
