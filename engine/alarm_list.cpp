@@ -74,15 +74,16 @@ std::vector<std::string> AlarmList::lines() const
 {
     std::vector<std::string> copy;
     copy.reserve(size());
-    for (std::size_t i = 0; i < size(); ++i)
-        copy.emplace_back(line(i));
+    forEachLine([&](std::size_t, std::string_view text) { copy.emplace_back(text); });
     return copy;
 }
 
 void AlarmList::reserve(std::size_t lineCount, std::size_t byteCount)
 {
-    m_ends.reserve(lineCount);
-    m_bytes.reserve(byteCount);
+    // Most lines are shorter than 128 bytes: one length byte each.
+    m_lengths.reserve(lineCount);
+    m_blocks.reserve(lineCount / kBlockLines + 1);
+    m_text.reserve(byteCount);
 }
 
 void AlarmList::setLines(const std::vector<std::string>& lines)
@@ -97,49 +98,89 @@ void AlarmList::setLines(const std::vector<std::string>& lines)
     *this = std::move(list);
 }
 
-void AlarmList::checkGrowth(std::size_t added) const
+void AlarmList::writeLength(std::string& out, std::uint32_t length)
 {
-    if (added > std::numeric_limits<std::uint32_t>::max() - m_bytes.size())
+    while (length >= 0x80) {
+        out.push_back(static_cast<char>((length & 0x7F) | 0x80));
+        length >>= 7;
+    }
+    out.push_back(static_cast<char>(length));
+}
+
+void AlarmList::checkGrowth(std::size_t addedText, std::size_t addedLengths) const
+{
+    constexpr std::size_t limit = std::numeric_limits<std::uint32_t>::max();
+    if (addedText > limit - m_text.size() || addedLengths > limit - m_lengths.size())
         throw std::length_error("the alarm list cannot hold more than 4 GiB of text");
+}
+
+AlarmList::Found AlarmList::find(std::size_t index) const
+{
+    if (index >= size())
+        throw ListIndexError(static_cast<long long>(index));
+    Place place = m_blocks[index / kBlockLines];
+    std::size_t pos = place.length;
+    for (std::size_t i = index % kBlockLines; i != 0; --i)
+        place.text += readLength(m_lengths, pos);
+    place.length = static_cast<std::uint32_t>(pos);
+    const std::uint32_t size = readLength(m_lengths, pos);
+    return { place, size, static_cast<std::uint32_t>(pos - place.length) };
 }
 
 void AlarmList::append(std::string_view line)
 {
-    checkGrowth(line.size());
-    m_bytes.append(line);
-    m_ends.push_back(static_cast<std::uint32_t>(m_bytes.size()));
+    // A stored length takes at most five bytes.
+    checkGrowth(line.size(), 5);
+    if (m_size % kBlockLines == 0)
+        m_blocks.push_back({ static_cast<std::uint32_t>(m_text.size()),
+            static_cast<std::uint32_t>(m_lengths.size()) });
+    m_text.append(line);
+    writeLength(m_lengths, static_cast<std::uint32_t>(line.size()));
+    ++m_size;
 }
 
 std::string_view AlarmList::line(std::size_t index) const
 {
-    if (index >= size())
-        throw ListIndexError(static_cast<long long>(index));
-    const std::size_t start = startOf(index);
-    return std::string_view(m_bytes).substr(start, m_ends[index] - start);
+    const Found found = find(index);
+    return std::string_view(m_text).substr(found.place.text, found.size);
 }
 
 void AlarmList::setLine(std::size_t index, std::string_view text)
 {
-    const std::string_view old = line(index);
+    const Found old = find(index);
     // The new text may be a view into this very buffer, which the replace below moves.
     const std::string copy(text);
-    if (copy.size() > old.size())
-        checkGrowth(copy.size() - old.size());
-    const std::size_t start = startOf(index);
-    m_bytes.replace(start, old.size(), copy);
-    // Unsigned arithmetic wraps, so a shorter line shifts the later ends down just as well.
-    const auto shift = static_cast<std::uint32_t>(copy.size() - old.size());
-    for (std::size_t i = index; i < size(); ++i)
-        m_ends[i] += shift;
+    checkGrowth(copy.size() > old.size ? copy.size() - old.size : 0, 5);
+    std::string length;
+    writeLength(length, static_cast<std::uint32_t>(copy.size()));
+    m_text.replace(old.place.text, old.size, copy);
+    m_lengths.replace(old.place.length, old.lengthBytes, length);
+    // Unsigned arithmetic wraps, so a shorter line shifts the later blocks down just as well.
+    const auto textShift = static_cast<std::uint32_t>(copy.size() - old.size);
+    const auto lengthShift = static_cast<std::uint32_t>(length.size() - old.lengthBytes);
+    for (std::size_t b = index / kBlockLines + 1; b < m_blocks.size(); ++b) {
+        m_blocks[b].text += textShift;
+        m_blocks[b].length += lengthShift;
+    }
 }
 
 void AlarmList::remove(std::size_t index)
 {
-    const std::size_t length = line(index).size();
-    m_bytes.erase(startOf(index), length);
-    m_ends.erase(m_ends.begin() + static_cast<std::ptrdiff_t>(index));
-    for (std::size_t i = index; i < size(); ++i)
-        m_ends[i] -= static_cast<std::uint32_t>(length);
+    const Found old = find(index);
+    m_text.erase(old.place.text, old.size);
+    m_lengths.erase(old.place.length, old.lengthBytes);
+    --m_size;
+    // Every later block now starts one line further on: at what was its second line.
+    const std::size_t blocks = (m_size + kBlockLines - 1) / kBlockLines;
+    for (std::size_t b = index / kBlockLines + 1; b < blocks; ++b) {
+        Place& place = m_blocks[b];
+        place.text -= old.size;
+        place.length -= old.lengthBytes;
+        std::size_t pos = place.length;
+        place.text += readLength(m_lengths, pos);
+        place.length = static_cast<std::uint32_t>(pos);
+    }
+    m_blocks.resize(blocks);
 }
 
 int AlarmList::rowCount() const
@@ -171,23 +212,37 @@ bool AlarmList::isEntryRow(int row) const
 
 void AlarmList::purge()
 {
-    // One pass that slides the kept lines down over the purged ones.
+    // One pass that slides the kept lines and their lengths down over the purged ones; what is
+    // written never overtakes what is still to be read.
     std::size_t kept = 0;
-    std::size_t write = 0;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < size(); ++i) {
-        const std::size_t end = m_ends[i];
-        const std::string_view text = std::string_view(m_bytes).substr(start, end - start);
+    std::size_t readText = 0;
+    std::size_t readLengths = 0;
+    std::size_t writeText = 0;
+    std::size_t writeLengths = 0;
+    for (std::size_t i = 0; i < m_size; ++i) {
+        const std::size_t lengthAt = readLengths;
+        const std::uint32_t size = readLength(m_lengths, readLengths);
+        const std::string_view text = std::string_view(m_text).substr(readText, size);
         if (!lineMessage(text).empty()) {
-            if (write != start)
-                std::memmove(m_bytes.data() + write, m_bytes.data() + start, text.size());
-            write += text.size();
-            m_ends[kept++] = static_cast<std::uint32_t>(write);
+            if (kept % kBlockLines == 0)
+                m_blocks[kept / kBlockLines] = { static_cast<std::uint32_t>(writeText),
+                    static_cast<std::uint32_t>(writeLengths) };
+            if (writeText != readText)
+                std::memmove(m_text.data() + writeText, m_text.data() + readText, size);
+            const std::size_t lengthBytes = readLengths - lengthAt;
+            if (writeLengths != lengthAt)
+                std::memmove(
+                    m_lengths.data() + writeLengths, m_lengths.data() + lengthAt, lengthBytes);
+            writeText += size;
+            writeLengths += lengthBytes;
+            ++kept;
         }
-        start = end;
+        readText += size;
     }
-    m_bytes.resize(write);
-    m_ends.resize(kept);
+    m_text.resize(writeText);
+    m_lengths.resize(writeLengths);
+    m_blocks.resize((kept + kBlockLines - 1) / kBlockLines);
+    m_size = kept;
 }
 
 std::string_view columnTitle(int column)

@@ -31,20 +31,25 @@ public:
 // The ordered alarm list, and the rows and cells the grid shows of it: row 0 is the title row,
 // rows 1..n the entries, and while there are no entries one blank row that is no entry.
 //
-// The lines lie back to back in one buffer, with the end of each kept as a 32-bit offset: a huge
-// file costs its own bytes plus four per line, where a string per line would cost 32 bytes for
-// every empty one. Editing a line moves the lines after it, which only a huge list notices.
+// The lines lie back to back in one buffer; a second buffer holds the length of each line in a
+// variable number of bytes (one for a line shorter than 128 bytes), and a small index keeps where
+// every block of kBlockLines lines starts in both. A huge file so costs its own bytes plus about
+// one byte per line, where a string per line would cost 32 bytes for every empty one, and a
+// 32-bit offset per line four. A line is found from the start of its block, so reading one line
+// steps over at most kBlockLines - 1 lengths; forEachLine() reads them all in one pass. Editing a
+// line moves the lines after it, which only a huge list notices.
 class AlarmList {
 public:
     static constexpr int kColumnCount = 3;
+    static constexpr std::size_t kBlockLines = 64;
 
     AlarmList() = default;
     // Mostly for tests and small lists: one entry per string.
     AlarmList(const std::vector<std::string>& lines);
     AlarmList(std::initializer_list<std::string_view> lines);
 
-    std::size_t size() const { return m_ends.size(); }
-    bool empty() const { return m_ends.empty(); }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
     // A copy of every line, for tests and small lists.
     std::vector<std::string> lines() const;
     // Room for this many lines holding this many bytes in all, so that a load allocates once.
@@ -57,6 +62,8 @@ public:
     std::string_view line(std::size_t index) const;
     void setLine(std::size_t index, std::string_view line);
     void remove(std::size_t index);
+    // Calls visit(index, line) for every line in order. visit must not change the list.
+    template <typename Visit> void forEachLine(Visit&& visit) const;
 
     // n + 1 rows for n entries, 2 while there are none.
     int rowCount() const;
@@ -71,13 +78,54 @@ public:
     friend bool operator==(const AlarmList&, const AlarmList&) = default;
 
 private:
-    std::size_t startOf(std::size_t index) const { return index == 0 ? 0 : m_ends[index - 1]; }
-    // Throws std::length_error when the buffer would outgrow its offsets.
-    void checkGrowth(std::size_t added) const;
+    // Where a line starts in the text buffer and in the length buffer.
+    struct Place {
+        std::uint32_t text = 0;
+        std::uint32_t length = 0;
+        friend bool operator==(const Place&, const Place&) = default;
+    };
+    // A line's place, its length and how many bytes that length takes.
+    struct Found {
+        Place place;
+        std::uint32_t size;
+        std::uint32_t lengthBytes;
+    };
 
-    std::string m_bytes;
-    std::vector<std::uint32_t> m_ends;
+    // Reads the length stored at pos, and moves pos past it.
+    static std::uint32_t readLength(const std::string& lengths, std::size_t& pos);
+    static void writeLength(std::string& out, std::uint32_t length);
+    Found find(std::size_t index) const;
+    // Throws std::length_error when a buffer would outgrow its 32-bit places.
+    void checkGrowth(std::size_t addedText, std::size_t addedLengths) const;
+
+    std::string m_text;
+    std::string m_lengths;
+    std::vector<Place> m_blocks;
+    std::size_t m_size = 0;
 };
+
+template <typename Visit> void AlarmList::forEachLine(Visit&& visit) const
+{
+    std::size_t text = 0;
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < m_size; ++i) {
+        const std::uint32_t size = readLength(m_lengths, pos);
+        visit(i, std::string_view(m_text).substr(text, size));
+        text += size;
+    }
+}
+
+inline std::uint32_t AlarmList::readLength(const std::string& lengths, std::size_t& pos)
+{
+    // Seven bits a byte, low bits first; a set high bit says another byte follows.
+    std::uint32_t value = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(lengths[pos++]);
+        value |= static_cast<std::uint32_t>(byte & 0x7F) << shift;
+        if (!(byte & 0x80))
+            return value;
+    }
+}
 
 // Column captions of the title row.
 std::string_view columnTitle(int column);

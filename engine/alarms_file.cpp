@@ -49,14 +49,13 @@ AlarmList splitLines(std::string_view bytes)
 std::string joinLines(const AlarmList& lines)
 {
     std::size_t total = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        total += lines.line(i).size() + 2;
+    lines.forEachLine([&](std::size_t, std::string_view line) { total += line.size() + 2; });
     std::string bytes;
     bytes.reserve(total);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        bytes.append(lines.line(i));
+    lines.forEachLine([&](std::size_t, std::string_view line) {
+        bytes.append(line);
         bytes.append("\r\n");
-    }
+    });
     return bytes;
 }
 

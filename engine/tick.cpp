@@ -5,17 +5,25 @@ namespace vexo {
 std::optional<std::string> scanAlarms(const AlarmList& list, std::string_view clockText)
 {
     // Every row is compared, the title row too ("Time" holds no digits, so it never matches),
-    // and the last matching row wins. Only its message is read, once the scan is done: nothing
-    // changes the list during a scan.
-    int matched = -1;
-    for (int row = 0; row != list.rowCount(); ++row) {
-        // Keys are compared as bytes: a key typed under other regional settings never matches.
-        if (list.cell(0, row) == clockText)
-            matched = row;
+    // and the last matching row wins. Nothing changes the list during a scan.
+    std::optional<std::string_view> message;
+    if (list.cell(0, 0) == clockText)
+        message = list.cell(1, 0);
+    if (list.empty()) {
+        if (list.cell(0, 1) == clockText)
+            message = list.cell(1, 1);
+    } else {
+        // One pass over the entries: asking for each row by number would search its block.
+        list.forEachLine([&](std::size_t, std::string_view line) {
+            // Keys are compared as bytes: a key typed under other regional settings never
+            // matches.
+            if (lineKey(line) == clockText)
+                message = lineMessage(line);
+        });
     }
-    if (matched < 0)
+    if (!message)
         return std::nullopt;
-    return std::string(list.cell(1, matched));
+    return std::string(*message);
 }
 
 std::string composeLastMessage(std::string_view alarmMessage)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,86 @@ namespace {
         list.setLine(0, list.line(0).substr(8));
         list.append(list.line(1));
         EXPECT_EQ(list.lines(), (Lines { "Meeting", "7:30:00=Meeting", "7:30:00=Meeting" }));
+    }
+
+    // Lines are found through blocks of lines and lengths of one or more bytes: every change must
+    // leave each line where a list built afresh from the same lines would have it.
+    void expectSameAs(const AlarmList& list, const Lines& want)
+    {
+        ASSERT_EQ(list.size(), want.size());
+        for (std::size_t i = 0; i < want.size(); ++i)
+            ASSERT_EQ(list.line(i), want[i]) << "line " << i;
+        std::size_t seen = 0;
+        list.forEachLine([&](std::size_t i, std::string_view line) {
+            EXPECT_EQ(i, seen++);
+            EXPECT_EQ(line, want[i]);
+        });
+        EXPECT_EQ(seen, want.size());
+        EXPECT_EQ(list, listOf(want));
+    }
+
+    // Lengths around the one-, two- and three-byte forms of a stored length.
+    std::string lineOfSize(std::size_t size, char fill)
+    {
+        static constexpr std::size_t sizes[] = { 0, 1, 127, 128, 300, 16383, 16384 };
+        return std::string(sizes[size % std::size(sizes)], fill);
+    }
+
+    TEST(AlarmList, ChangesAcrossBlockBoundariesKeepEveryLine)
+    {
+        const std::size_t n = 3 * AlarmList::kBlockLines + 5;
+        Lines want;
+        for (std::size_t i = 0; i < n; ++i)
+            want.push_back(i % 3 ? std::to_string(i) + "=m" : lineOfSize(i, 'a'));
+        AlarmList list = listOf(want);
+        expectSameAs(list, want);
+
+        // Edits that grow and shrink lines and their stored lengths, on both sides of a boundary.
+        const std::size_t edits[] = { 0, 63, 64, 65, 127, 128, n - 1, 64, 0 };
+        for (std::size_t k = 0; k < std::size(edits); ++k) {
+            want[edits[k]] = lineOfSize(k + 2, static_cast<char>('b' + k));
+            list.setLine(edits[k], want[edits[k]]);
+            expectSameAs(list, want);
+        }
+        // Deletions of a block's first and last line, and of the line that opens the last block.
+        for (const std::size_t at : { std::size_t { 64 }, std::size_t { 63 }, std::size_t { 0 },
+                 std::size_t { 2 * 64 - 2 }, n - 4 - 1, std::size_t { 130 } }) {
+            want.erase(want.begin() + static_cast<std::ptrdiff_t>(at));
+            list.remove(at);
+            expectSameAs(list, want);
+        }
+        // Down to exactly two blocks, then one line over, then the list emptied from the front.
+        while (want.size() > 2 * AlarmList::kBlockLines) {
+            want.pop_back();
+            list.remove(want.size());
+        }
+        expectSameAs(list, want);
+        want.push_back("x=1");
+        list.append("x=1");
+        expectSameAs(list, want);
+        while (!want.empty()) {
+            want.erase(want.begin());
+            list.remove(0);
+        }
+        expectSameAs(list, want);
+        list.append("y=2");
+        expectSameAs(list, { "y=2" });
+    }
+
+    TEST(AlarmList, PurgeAcrossBlocksKeepsEveryOtherLine)
+    {
+        Lines all;
+        Lines kept;
+        for (std::size_t i = 0; i < 5 * AlarmList::kBlockLines; ++i) {
+            // Runs of empty messages of varying length, so the kept lines move by uneven steps.
+            const bool keep = (i * 7) % 5 < 2;
+            all.push_back(keep ? std::to_string(i) + "=m" + lineOfSize(i, 'k') : "k=");
+            if (keep)
+                kept.push_back(all.back());
+        }
+        AlarmList list = listOf(all);
+        list.purge();
+        expectSameAs(list, kept);
     }
 
     TEST(AlarmList, PurgeRemovesEntriesWithAnEmptyMessage)
