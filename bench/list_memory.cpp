@@ -2,7 +2,9 @@
 // the start's load, and the peak of a whole start and close (load, show, purge, save). Runs on
 // Qt's offscreen platform in a process of its own, so that each file's peak is its own.
 //
-// Usage: vexo-list-memory FILE   (FILE is loaded, then saved back purged, as a close does)
+// Usage: vexo-list-memory [--list-only] FILE
+// FILE is loaded, then saved back purged, as a close does. With --list-only the lines are loaded
+// into a list that no grid shows, which tells the list's share from the grid's.
 // Prints one JSON object: the file's size and line count and the resident figures in KiB.
 #include "app/alarm_grid.h"
 #include "app/message_boxes.h"
@@ -39,11 +41,12 @@ long statusKib(const char* field)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: vexo-list-memory FILE\n");
+    const bool listOnly = argc == 3 && std::string(argv[1]) == "--list-only";
+    if (argc != 2 && !listOnly) {
+        std::fprintf(stderr, "usage: vexo-list-memory [--list-only] FILE\n");
         return 2;
     }
-    const std::string path = argv[1];
+    const std::string path = argv[argc - 1];
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
@@ -56,9 +59,14 @@ int main(int argc, char** argv)
 
     long fileBytes = 0;
     std::size_t lines = 0;
+    vexo::AlarmList alone;
+    vexo::AlarmList& list = listOnly ? alone : grid.list();
     try {
-        grid.setLines(vexo::loadAlarmsFile(path));
-        lines = grid.list().size();
+        if (listOnly)
+            alone = vexo::loadAlarmsFile(path);
+        else
+            grid.setLines(vexo::loadAlarmsFile(path));
+        lines = list.size();
         QCoreApplication::processEvents();
         std::ifstream file(path, std::ios::binary | std::ios::ate);
         fileBytes = static_cast<long>(file.tellg());
@@ -70,8 +78,11 @@ int main(int argc, char** argv)
     const long loadPeak = statusKib("VmHWM");
 
     try {
-        grid.purge();
-        vexo::saveAlarmsFile(path, grid.list());
+        if (listOnly)
+            alone.purge();
+        else
+            grid.purge();
+        vexo::saveAlarmsFile(path, list);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vexo-list-memory: %s\n", e.what());
         return 1;

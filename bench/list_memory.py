@@ -2,9 +2,10 @@
 """Resident memory of the alarm list and its grid for two large alarms files.
 
 Writes 1,000,000 typical alarm lines and 50 MB of empty lines (line feeds only) into a scratch
-folder, runs vexo-list-memory on each in a process of its own, and prints one row per file:
-what the loaded list and grid add to resident memory, and the peak of a whole start and close
-(load, show, purge, save), each against the file's size. Started by bench/run after the build;
+folder, runs vexo-list-memory on each in a process of its own, and prints rows per file:
+what the loaded list and grid add to resident memory, the peak of a whole start and close
+(load, show, purge, save), and what the list alone adds, without a grid, each against the file's
+size. Started by bench/run after the build;
 rows() is what another table can take.
 """
 
@@ -33,11 +34,11 @@ FILES = (
 )
 
 
-def measure(tool, folder, make):
+def measure(tool, folder, make, *options):
     path = os.path.join(folder, "Alarms.alm")
     with open(path, "wb") as f:
         f.write(make())
-    out = subprocess.run([tool, path], capture_output=True, text=True, timeout=600,
+    out = subprocess.run([tool, *options, path], capture_output=True, text=True, timeout=600,
                          env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
     if out.returncode != 0:
         raise RuntimeError(f"vexo-list-memory failed: {out.stderr.strip()}")
@@ -57,6 +58,10 @@ def rows(build):
                            f"{held:.0f}", "", f"{held / size:.1f}x the file", "-"))
             result.append((f"List and grid for {name}: peak over start and close (MiB)",
                            f"{peak:.0f}", "", f"{peak / size:.1f}x the file", "-"))
+            alone = measure(tool, folder, make, "--list-only")
+            held = (alone["rss_loaded_kib"] - alone["rss_before_kib"]) / 1024
+            result.append((f"List alone for {name}: held after load (MiB)",
+                           f"{held:.0f}", "", f"{held / size:.1f}x the file", "-"))
     return result
 
 
