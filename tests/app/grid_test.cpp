@@ -3,16 +3,31 @@
 #include "fakes.h"
 
 #include "app/alarm_grid.h"
+#include "engine/alarms_file.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 
 using Lines = std::vector<std::string>;
+
+// The parts of a widget that were painted.
+struct PaintSpy final : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
 
 class GridTest : public QObject {
     Q_OBJECT
@@ -35,6 +50,14 @@ class GridTest : public QObject {
         for (int i = 0; i < 50 && !editor(); ++i)
             QTest::qWait(10);
         return *grid;
+    }
+
+    static Lines numbered(int count)
+    {
+        Lines lines;
+        for (int i = 0; i < count; ++i)
+            lines.push_back(std::to_string(i % 24) + ":00:00=alarm " + std::to_string(i));
+        return lines;
     }
 
     QLineEdit* editor() const { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }
@@ -173,6 +196,137 @@ private slots:
         const QRect messageCell = g.visualRect(g.model()->index(1, 1));
         QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, messageCell.center());
         QCOMPARE(g.grid().row(), 2);
+    }
+
+    // The grid lays its rows out itself; a plain table view over the same list, set up alike, is
+    // the yardstick for every pixel, scroll range and hit, at the top, in the middle and at the
+    // end, where the last row sits whole at the bottom.
+    void rowsAreWhereATableViewPutsThem()
+    {
+        RecordingBoxes quiet;
+        AlarmGrid g(quiet);
+        g.resize(193, 187);
+        g.setLines(numbered(150));
+        AlarmModel model(g.list());
+        QTableView table;
+        table.setModel(&model);
+        table.resize(g.size());
+        table.setWordWrap(false);
+        table.setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        table.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        table.verticalHeader()->hide();
+        table.verticalHeader()->setMinimumSectionSize(18);
+        table.verticalHeader()->setDefaultSectionSize(18);
+        table.horizontalHeader()->setMinimumSectionSize(1);
+        table.horizontalHeader()->setFixedHeight(18);
+        table.horizontalHeader()->setHighlightSections(false);
+        table.horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        table.setSelectionMode(QAbstractItemView::SingleSelection);
+        g.show();
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        for (int column = 0; column < 3; ++column)
+            table.setColumnWidth(column, g.columnWidth(column));
+        table.setCurrentIndex(model.index(g.currentIndex().row(), g.currentIndex().column()));
+
+        auto compare = [&](const char* where) {
+            QCoreApplication::processEvents();
+            const QScrollBar* ours = g.verticalScrollBar();
+            const QScrollBar* theirs = table.verticalScrollBar();
+            QCOMPARE(ours->maximum(), theirs->maximum());
+            QCOMPARE(ours->pageStep(), theirs->pageStep());
+            QCOMPARE(ours->value(), theirs->value());
+            for (int y = 0; y < g.viewport()->height(); y += 5) {
+                for (const int x : { 10, 100, 180 }) {
+                    const QModelIndex hit = g.indexAt(QPoint(x, y));
+                    const QModelIndex want = table.indexAt(QPoint(x, y));
+                    QCOMPARE(hit.row(), want.row());
+                    QCOMPARE(hit.column(), want.column());
+                    if (hit.isValid())
+                        QCOMPARE(g.visualRect(hit), table.visualRect(want));
+                }
+            }
+            QVERIFY2(g.grab().toImage() == table.grab().toImage(), where);
+        };
+        compare("top");
+        // The row cut off by the bottom edge comes in whole.
+        g.scrollTo(g.model()->index(8, 1));
+        table.scrollTo(model.index(8, 1));
+        compare("down to the row under the edge");
+        for (const int value : { 1, 70, 140, 141, 142 }) {
+            g.verticalScrollBar()->setValue(value);
+            table.verticalScrollBar()->setValue(value);
+            compare("scrolled");
+        }
+        // At the end of the range the bottom row stays whole whatever the height.
+        g.resize(193, 200);
+        table.resize(193, 200);
+        compare("taller, at the end");
+        g.scrollTo(g.model()->index(3, 1));
+        table.scrollTo(model.index(3, 1));
+        compare("back to row 3");
+        g.scrollTo(g.model()->index(120, 2));
+        table.scrollTo(model.index(120, 2));
+        compare("down to row 120, third column");
+    }
+
+    // The third column shows the message too: typing repaints it there, beside the editor.
+    void anEditRepaintsEveryCellOfTheEntry()
+    {
+        AlarmGrid& g = makeGrid(numbered(30));
+        g.horizontalScrollBar()->setValue(g.horizontalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        const QRect third = g.visualRect(g.model()->index(0, 2));
+        QVERIFY(g.viewport()->rect().intersects(third));
+        PaintSpy spy;
+        g.viewport()->installEventFilter(&spy);
+        editor()->end(false);
+        type(QStringLiteral("!"));
+        QTRY_VERIFY(spy.painted.contains(third));
+        QCOMPARE(g.model()->index(0, 2).data().toString(), QStringLiteral("alarm 0!"));
+    }
+
+    // More rows than the list keeps in one block and than a page shows: the keys reach the last
+    // row, it is edited and the rows at a block boundary deleted, the bytes saved are exact, and
+    // a screen reader is told every row.
+    void aLongListIsWholeToItsLastRow()
+    {
+        const Lines lines = numbered(200);
+        AlarmGrid& g = makeGrid(lines);
+        for (int i = 0; i < 40 && g.grid().row() < 200; ++i)
+            key(Qt::Key_PageDown);
+        QCOMPARE(g.grid().row(), 200);
+        QCOMPARE(g.verticalScrollBar()->value(), g.verticalScrollBar()->maximum());
+        const QRect last = g.visualRect(g.model()->index(199, 1));
+        QVERIFY(g.viewport()->rect().contains(last));
+        QCOMPARE(g.indexAt(last.center()), g.model()->index(199, 1));
+        QCOMPARE(editor()->text(), QStringLiteral("alarm 199"));
+        editor()->end(false);
+        type(QStringLiteral("!"));
+
+        for (int i = 0; i < 200 - 66; ++i)
+            key(Qt::Key_Up);
+        QCOMPARE(g.grid().row(), 66);
+        key(Qt::Key_Delete, Qt::ControlModifier);
+        key(Qt::Key_Up);
+        key(Qt::Key_Delete, Qt::ControlModifier);
+        Lines want = lines;
+        want[199] += "!";
+        want.erase(want.begin() + 64, want.begin() + 66);
+        QCOMPARE(g.list().lines(), want);
+        QVERIFY(g.viewport()->rect().contains(g.visualRect(g.currentIndex())));
+        std::string bytes;
+        for (const std::string& line : want)
+            bytes += line + "\r\n";
+        QCOMPARE(vexo::joinLines(g.list()), bytes);
+
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&g);
+        QVERIFY(table && table->tableInterface());
+        QCOMPARE(table->tableInterface()->rowCount(), 198);
+        QAccessibleInterface* cell = table->tableInterface()->cellAt(197, 1);
+        QVERIFY(cell);
+        QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("alarm 199!"));
     }
 
     void messageColumnFillsTheVisibleWidth()
