@@ -276,7 +276,15 @@ void TForm1::Timer1Timer()
     Trace::event("tick", m_clockText);
     if (m_clockText == vexo::kMidnightText)
         MonthCalendar1->setSelectedDate(QDate(now.year, now.month, now.day));
-    if (auto message = vexo::scanAlarms(AlarmView->list(), m_clockText)) {
+    // An alarm due at the next second has the sound output made ready now: opening it takes
+    // tens of milliseconds, which would otherwise come between the alarm's second and its tone.
+    constexpr int kSecondsPerDay = 24 * 60 * 60;
+    const int next = (now.hour * 3600 + now.minute * 60 + now.second + 1) % kSecondsPerDay;
+    auto scan = vexo::scanAlarms(AlarmView->list(), m_clockText,
+        vexo::timeText(next / 3600, next / 60 % 60, next % 60, m_timeSettings));
+    if (scan.dueNext)
+        m_services.tone->prepare();
+    if (auto& message = scan.message) {
         LastAlarmText = std::move(*message);
         LastMessage = vexo::composeLastMessage(LastAlarmText);
         Panel2->setMessage(toQString(LastMessage));

@@ -4,26 +4,30 @@ namespace vexo {
 
 std::optional<std::string> scanAlarms(const AlarmList& list, std::string_view clockText)
 {
+    return scanAlarms(list, clockText, clockText).message;
+}
+
+AlarmScan scanAlarms(
+    const AlarmList& list, std::string_view clockText, std::string_view nextClockText)
+{
     // Every row is compared, the title row too ("Time" holds no digits, so it never matches),
-    // and the last matching row wins. Nothing changes the list during a scan.
-    std::optional<std::string_view> message;
-    if (list.cell(0, 0) == clockText)
-        message = list.cell(1, 0);
-    if (list.empty()) {
-        if (list.cell(0, 1) == clockText)
-            message = list.cell(1, 1);
-    } else {
-        // One pass over the entries: asking for each row by number would search its block.
-        list.forEachLine([&](std::size_t, std::string_view line) {
-            // Keys are compared as bytes: a key typed under other regional settings never
-            // matches.
-            if (lineKey(line) == clockText)
-                message = lineMessage(line);
-        });
+    // and the last matching row wins. Only its message is read, once the scan is done: nothing
+    // changes the list during a scan.
+    int matched = -1;
+    bool dueNext = false;
+    for (int row = 0; row != list.rowCount(); ++row) {
+        // Keys are compared as bytes: a key typed under other regional settings never matches.
+        const std::string_view key = list.cell(0, row);
+        if (key == clockText)
+            matched = row;
+        else if (key == nextClockText)
+            dueNext = true;
     }
-    if (!message)
-        return std::nullopt;
-    return std::string(*message);
+    AlarmScan scan;
+    scan.dueNext = dueNext;
+    if (matched >= 0)
+        scan.message = std::string(list.cell(1, matched));
+    return scan;
 }
 
 std::string composeLastMessage(std::string_view alarmMessage)

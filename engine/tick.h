@@ -17,6 +17,17 @@ inline constexpr std::string_view kMidnightText = "0:00:00";
 // count before each row. Returns the message of the last matching row, if any row matched.
 std::optional<std::string> scanAlarms(const AlarmList& list, std::string_view clockText);
 
+struct AlarmScan {
+    // The message of the last row whose key is the clock text, if any row's is.
+    std::optional<std::string> message;
+    // Some row's key is the next second's clock text: an alarm is due then.
+    bool dueNext = false;
+};
+
+// scanAlarms, which also looks out for the next second's alarm in the same pass.
+AlarmScan scanAlarms(
+    const AlarmList& list, std::string_view clockText, std::string_view nextClockText);
+
 std::string composeLastMessage(std::string_view alarmMessage);
 
 } // namespace vexo

@@ -3,119 +3,316 @@
 #include "platform/sine.h"
 #include "platform/tone_thread.h"
 
+#include <pulse/context.h>
 #include <pulse/error.h>
-#include <pulse/simple.h>
+#include <pulse/mainloop.h>
+#include <pulse/stream.h>
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdio>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace vexo {
 
 namespace {
 
-    constexpr std::uint32_t kBytesPerMs = kToneSampleRate / 1000 * sizeof(std::int16_t);
-    constexpr std::uint32_t kAheadMs = 20;
+    using std::chrono::milliseconds;
+
+    constexpr std::uint32_t kBytesPerSample = sizeof(std::int16_t);
+    constexpr std::uint32_t kBytesPerMs = kToneSampleRate / 1000 * kBytesPerSample;
+    // The server keeps this much queued ahead of the sound heard, and asks for more in pieces of
+    // kRefillMs: few wakeups a second, and enough in hand that a busy machine never runs the tone
+    // dry. A change is not held up by it: the sound thread rewrites the queue.
+    constexpr std::uint32_t kAheadMs = 100;
+    constexpr std::uint32_t kRefillMs = 50;
+    // Playing starts as soon as this much is queued.
+    constexpr std::uint32_t kStartMs = 5;
+    // Connecting, and opening the stream, give up after this long each.
+    constexpr milliseconds kConnectLimit { 1000 };
 
     // The PulseAudio client library, loaded at the first tone rather than at start: it brings the
     // sound file codecs with it, a megabyte of memory that a program which may never ring would
     // carry all day.
     struct PulseLibrary {
-        decltype(&pa_simple_new) simpleNew = nullptr;
-        decltype(&pa_simple_write) simpleWrite = nullptr;
-        decltype(&pa_simple_drain) simpleDrain = nullptr;
-        decltype(&pa_simple_free) simpleFree = nullptr;
+        decltype(&pa_mainloop_new) mainloopNew = nullptr;
+        decltype(&pa_mainloop_free) mainloopFree = nullptr;
+        decltype(&pa_mainloop_get_api) mainloopApi = nullptr;
+        decltype(&pa_mainloop_prepare) mainloopPrepare = nullptr;
+        decltype(&pa_mainloop_poll) mainloopPoll = nullptr;
+        decltype(&pa_mainloop_dispatch) mainloopDispatch = nullptr;
+        decltype(&pa_mainloop_wakeup) mainloopWakeup = nullptr;
+        decltype(&pa_context_new) contextNew = nullptr;
+        decltype(&pa_context_connect) contextConnect = nullptr;
+        decltype(&pa_context_get_state) contextState = nullptr;
+        decltype(&pa_context_errno) contextErrno = nullptr;
+        decltype(&pa_context_disconnect) contextDisconnect = nullptr;
+        decltype(&pa_context_unref) contextUnref = nullptr;
+        decltype(&pa_stream_new) streamNew = nullptr;
+        decltype(&pa_stream_connect_playback) streamConnect = nullptr;
+        decltype(&pa_stream_get_state) streamState = nullptr;
+        decltype(&pa_stream_set_write_callback) streamOnRequest = nullptr;
+        decltype(&pa_stream_writable_size) streamWritable = nullptr;
+        decltype(&pa_stream_write) streamWrite = nullptr;
+        decltype(&pa_stream_get_time) streamTime = nullptr;
+        decltype(&pa_stream_disconnect) streamDisconnect = nullptr;
+        decltype(&pa_stream_unref) streamUnref = nullptr;
         decltype(&pa_strerror) strerror = nullptr;
 
         // The library, or nullptr when it is not installed. Loaded once and kept.
         static const PulseLibrary* get()
         {
-            static const PulseLibrary library = load();
-            return library.simpleNew ? &library : nullptr;
+            static const std::optional<PulseLibrary> library = load();
+            return library ? &*library : nullptr;
         }
 
     private:
-        static PulseLibrary load()
+        static std::optional<PulseLibrary> load()
         {
-            PulseLibrary library;
-            void* handle = ::dlopen("libpulse-simple.so.0", RTLD_NOW | RTLD_LOCAL);
+            void* handle = ::dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL);
             if (!handle)
-                return library;
-            auto symbol = [handle](const char* name) { return ::dlsym(handle, name); };
-            library.simpleWrite
-                = reinterpret_cast<decltype(&pa_simple_write)>(symbol("pa_simple_write"));
-            library.simpleDrain
-                = reinterpret_cast<decltype(&pa_simple_drain)>(symbol("pa_simple_drain"));
-            library.simpleFree
-                = reinterpret_cast<decltype(&pa_simple_free)>(symbol("pa_simple_free"));
-            library.strerror = reinterpret_cast<decltype(&pa_strerror)>(symbol("pa_strerror"));
-            if (library.simpleWrite && library.simpleDrain && library.simpleFree
-                && library.strerror)
-                library.simpleNew
-                    = reinterpret_cast<decltype(&pa_simple_new)>(symbol("pa_simple_new"));
-            return library;
+                return std::nullopt;
+            PulseLibrary l;
+            bool found = true;
+            auto bind = [&](auto& function, const char* name) {
+                function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
+                    ::dlsym(handle, name));
+                found = found && function;
+            };
+            bind(l.mainloopNew, "pa_mainloop_new");
+            bind(l.mainloopFree, "pa_mainloop_free");
+            bind(l.mainloopApi, "pa_mainloop_get_api");
+            bind(l.mainloopPrepare, "pa_mainloop_prepare");
+            bind(l.mainloopPoll, "pa_mainloop_poll");
+            bind(l.mainloopDispatch, "pa_mainloop_dispatch");
+            bind(l.mainloopWakeup, "pa_mainloop_wakeup");
+            bind(l.contextNew, "pa_context_new");
+            bind(l.contextConnect, "pa_context_connect");
+            bind(l.contextState, "pa_context_get_state");
+            bind(l.contextErrno, "pa_context_errno");
+            bind(l.contextDisconnect, "pa_context_disconnect");
+            bind(l.contextUnref, "pa_context_unref");
+            bind(l.streamNew, "pa_stream_new");
+            bind(l.streamConnect, "pa_stream_connect_playback");
+            bind(l.streamState, "pa_stream_get_state");
+            bind(l.streamOnRequest, "pa_stream_set_write_callback");
+            bind(l.streamWritable, "pa_stream_writable_size");
+            bind(l.streamWrite, "pa_stream_write");
+            bind(l.streamTime, "pa_stream_get_time");
+            bind(l.streamDisconnect, "pa_stream_disconnect");
+            bind(l.streamUnref, "pa_stream_unref");
+            bind(l.strerror, "pa_strerror");
+            if (!found)
+                return std::nullopt;
+            return l;
         }
     };
 
-    // One stream to the audio server, written only by the sound thread.
+    // One stream to the audio server, on a main loop of the sound thread's own: the library
+    // needs no thread of its own, and a server that stops answering holds up no call.
     class PulseSink final : public SoundSink {
     public:
         ~PulseSink() override { close(); }
 
         bool open(std::string& error) override
         {
-            m_pulse = PulseLibrary::get();
-            if (!m_pulse) {
-                error = "no PulseAudio client library, libpulse-simple.so.0";
-                return false;
-            }
-            const pa_sample_spec spec { PA_SAMPLE_S16LE, kToneSampleRate, 1 };
-            // The server keeps about kAheadMs queued in all (its own latency included): enough
-            // that a busy machine never runs the tone dry, little enough that a new pitch and the
-            // fade of a stop are heard within it.
-            const pa_buffer_attr buffer {
-                .maxlength = static_cast<std::uint32_t>(-1),
-                .tlength = kAheadMs * kBytesPerMs,
-                .prebuf = static_cast<std::uint32_t>(-1),
-                .minreq = kTonePieceMs * kBytesPerMs,
-                .fragsize = static_cast<std::uint32_t>(-1),
-            };
-            int code = 0;
-            m_stream = m_pulse->simpleNew(nullptr, "Vexo alarm", PA_STREAM_PLAYBACK, nullptr,
-                "alarm tone", &spec, nullptr, &buffer, &code);
-            if (!m_stream)
-                error = m_pulse->strerror(code);
-            return m_stream != nullptr;
-        }
-
-        bool write(std::span<const std::int16_t> samples, std::string& error) override
-        {
-            int code = 0;
-            if (m_pulse->simpleWrite(m_stream, samples.data(), samples.size_bytes(), &code) == 0)
+            close();
+            if (connect(error))
                 return true;
-            error = m_pulse->strerror(code);
+            close();
             return false;
         }
 
-        void drain() override
+        std::uint64_t heard() override
         {
-            // A stream that cannot drain is closed all the same; the fade was its last sound.
-            if (m_stream)
-                m_pulse->simpleDrain(m_stream, nullptr);
+            pa_usec_t played = 0;
+            if (m_pulse->streamTime(m_stream, &played) < 0)
+                return 0;
+            return played * kToneSampleRate / 1'000'000;
+        }
+
+        std::size_t wanted() override
+        {
+            const std::size_t bytes = m_pulse->streamWritable(m_stream);
+            return bytes == static_cast<std::size_t>(-1) ? 0 : bytes / kBytesPerSample;
+        }
+
+        bool write(
+            std::uint64_t at, std::span<const std::int16_t> samples, std::string& error) override
+        {
+            // Samples written over the queue land where they belong even when the server has
+            // meanwhile taken some of it: it plays them again from there.
+            const bool over = at != m_written;
+            if (m_pulse->streamWrite(m_stream, samples.data(), samples.size_bytes(), nullptr,
+                    over ? static_cast<std::int64_t>(at * kBytesPerSample) : 0,
+                    over ? PA_SEEK_ABSOLUTE : PA_SEEK_RELATIVE)
+                < 0) {
+                error = m_pulse->strerror(m_pulse->contextErrno(m_context));
+                return false;
+            }
+            m_written = at + samples.size();
+            return true;
+        }
+
+        bool wait(milliseconds timeout, std::string& error) override
+        {
+            if (!iterate(timeout, error))
+                return false;
+            if (!streamReady()) {
+                error = m_pulse->strerror(m_pulse->contextErrno(m_context));
+                return false;
+            }
+            // The library goes on estimating the sound heard from its clock, so a server that
+            // stopped (suspended, or hung) shows only in its silence.
+            if (std::chrono::steady_clock::now() - m_lastRequest > kConnectLimit) {
+                error = "no answer for a second";
+                return false;
+            }
+            return true;
+        }
+
+        void wake() override
+        {
+            const std::lock_guard lock(m_loopMutex);
+            if (m_loop)
+                m_pulse->mainloopWakeup(m_loop);
         }
 
         void close() override
         {
-            if (m_stream)
-                m_pulse->simpleFree(m_stream);
-            m_stream = nullptr;
+            if (m_stream) {
+                m_pulse->streamDisconnect(m_stream);
+                m_pulse->streamUnref(m_stream);
+                m_stream = nullptr;
+            }
+            if (m_context) {
+                m_pulse->contextDisconnect(m_context);
+                m_pulse->contextUnref(m_context);
+                m_context = nullptr;
+            }
+            const std::lock_guard lock(m_loopMutex);
+            if (m_loop) {
+                m_pulse->mainloopFree(m_loop);
+                m_loop = nullptr;
+            }
+            m_written = 0;
         }
 
     private:
+        // Loads the library, connects and opens the stream; leaves what it made for close().
+        bool connect(std::string& error)
+        {
+            m_pulse = PulseLibrary::get();
+            if (!m_pulse) {
+                error = "no PulseAudio client library, libpulse.so.0";
+                return false;
+            }
+            {
+                const std::lock_guard lock(m_loopMutex);
+                m_loop = m_pulse->mainloopNew();
+            }
+            if (m_loop)
+                m_context = m_pulse->contextNew(m_pulse->mainloopApi(m_loop), "Vexo alarm");
+            if (!m_context) {
+                error = "cannot start the PulseAudio client";
+                return false;
+            }
+            if (m_pulse->contextConnect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+                error = m_pulse->strerror(m_pulse->contextErrno(m_context));
+                return false;
+            }
+            if (!runUntil([this] { return contextReady(); }, error))
+                return false;
+            const pa_sample_spec spec { PA_SAMPLE_S16LE, kToneSampleRate, 1 };
+            m_stream = m_pulse->streamNew(m_context, "alarm tone", &spec, nullptr);
+            if (!m_stream) {
+                error = m_pulse->strerror(m_pulse->contextErrno(m_context));
+                return false;
+            }
+            const pa_buffer_attr buffer {
+                .maxlength = static_cast<std::uint32_t>(-1),
+                .tlength = kAheadMs * kBytesPerMs,
+                .prebuf = kStartMs * kBytesPerMs,
+                .minreq = kRefillMs * kBytesPerMs,
+                .fragsize = static_cast<std::uint32_t>(-1),
+            };
+            const auto flags = static_cast<pa_stream_flags_t>(
+                PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+            m_pulse->streamOnRequest(m_stream, &PulseSink::requested, this);
+            if (m_pulse->streamConnect(m_stream, nullptr, &buffer, flags, nullptr, nullptr) < 0) {
+                error = m_pulse->strerror(m_pulse->contextErrno(m_context));
+                return false;
+            }
+            if (!runUntil([this] { return streamReady(); }, error))
+                return false;
+            m_lastRequest = std::chrono::steady_clock::now();
+            return true;
+        }
+
+        // The server asks for samples as it plays them, every kRefillMs or so.
+        static void requested(pa_stream*, std::size_t, void* self)
+        {
+            static_cast<PulseSink*>(self)->m_lastRequest = std::chrono::steady_clock::now();
+        }
+
+        bool contextReady() const { return m_pulse->contextState(m_context) == PA_CONTEXT_READY; }
+        bool streamReady() const
+        {
+            return m_pulse->contextState(m_context) == PA_CONTEXT_READY
+                && m_pulse->streamState(m_stream) == PA_STREAM_READY;
+        }
+
+        // Runs the main loop until ready() holds; false with the reason when the connection
+        // fails or the server does not answer within kConnectLimit.
+        template <typename Ready> bool runUntil(Ready ready, std::string& error)
+        {
+            const auto deadline = std::chrono::steady_clock::now() + kConnectLimit;
+            while (!ready()) {
+                const pa_context_state_t state = m_pulse->contextState(m_context);
+                if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED
+                    || (m_stream
+                        && (m_pulse->streamState(m_stream) == PA_STREAM_FAILED
+                            || m_pulse->streamState(m_stream) == PA_STREAM_TERMINATED))) {
+                    error = m_pulse->strerror(m_pulse->contextErrno(m_context));
+                    return false;
+                }
+                const auto left = std::chrono::duration_cast<milliseconds>(
+                    deadline - std::chrono::steady_clock::now());
+                if (left <= milliseconds::zero()) {
+                    error = "no answer within a second";
+                    return false;
+                }
+                if (!iterate(left, error))
+                    return false;
+            }
+            return true;
+        }
+
+        // One pass of the main loop: waits at most timeout for the server, then handles what
+        // came.
+        bool iterate(milliseconds timeout, std::string& error)
+        {
+            if (m_pulse->mainloopPrepare(m_loop, static_cast<int>(timeout.count() * 1000)) < 0
+                || m_pulse->mainloopPoll(m_loop) < 0 || m_pulse->mainloopDispatch(m_loop) < 0) {
+                error = "the client's main loop failed";
+                return false;
+            }
+            return true;
+        }
+
         const PulseLibrary* m_pulse = nullptr;
-        pa_simple* m_stream = nullptr;
+        // Guards the loop's lifetime against wake() from another thread.
+        std::mutex m_loopMutex;
+        pa_mainloop* m_loop = nullptr;
+        pa_context* m_context = nullptr;
+        pa_stream* m_stream = nullptr;
+        std::uint64_t m_written = 0;
+        std::chrono::steady_clock::time_point m_lastRequest;
     };
 
 } // namespace

@@ -14,6 +14,9 @@ public:
     virtual void play(std::uint32_t hz) = 0;
     // The ringing has stopped: silence follows within a few milliseconds.
     virtual void stop() = 0;
+    // A ringing is due within a second or two: get the output ready, so that the tone starts on
+    // time. Nothing sounds until play().
+    virtual void prepare() = 0;
 };
 
 // 37 Hz up to just below half the sample rate.

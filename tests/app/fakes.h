@@ -47,12 +47,14 @@ struct ShiftedClock final : vexo::Clock {
     qint64 m_offsetMs = 0;
 };
 
-// Records every pitch it is told.
+// Records every pitch it is told, and how often it was stopped and readied.
 struct RecordingTone final : vexo::ToneGenerator {
     std::vector<std::uint32_t> tones;
     int stops = 0;
+    int prepares = 0;
     void play(std::uint32_t hz) override { tones.push_back(hz); }
     void stop() override { ++stops; }
+    void prepare() override { ++prepares; }
 };
 
 struct FakeTray final : TrayIcon {

@@ -94,6 +94,25 @@ private slots:
         QTRY_VERIFY(!form.ringing());
     }
 
+    // The tick before an alarm's second readies the sound output, so that the tone is not late;
+    // the one after midnight too.
+    void tickReadiesTheToneASecondAhead()
+    {
+        FormRig rig;
+        rig.alarms("7:30:00=Wake\r\n0:00:00=Midnight\r\n");
+        TForm1& form = rig.start();
+        rig.clock.set(7, 29, 58);
+        form.Timer1Timer();
+        QCOMPARE(rig.tone.prepares, 0);
+        rig.clock.set(7, 29, 59);
+        form.Timer1Timer();
+        QCOMPARE(rig.tone.prepares, 1);
+        QVERIFY(!form.AlarmOn);
+        rig.clock.set(23, 59, 59);
+        form.Timer1Timer();
+        QCOMPARE(rig.tone.prepares, 2);
+    }
+
     void windowsKeepTheirOwnState()
     {
         FormRig ringing;

@@ -53,18 +53,20 @@ namespace {
 
     constexpr std::size_t kPerMs = kToneSampleRate / 1000;
 
-    // The audio server as the sinks see it: what was played, in order, and the ways a server
+    // The audio server as the sinks see it: what was heard, in order, and the ways a server
     // fails. Shared by every sink the tone makes, so that a test sees them all.
     struct FakeServer {
         std::mutex mutex;
         std::condition_variable changed;
-        std::vector<std::int16_t> played;
+        std::vector<std::int16_t> played; // every sample heard, stream after stream
         std::vector<std::string> calls;
         int sinksMade = 0;
         bool refuse = false; // open fails, as without a server
         int writesLeft = -1; // the server goes away after this many writes (-1: never)
         bool stalled = false; // every call waits while this holds, as with a stopped server
         int waiting = 0; // calls now held up by a stall
+        bool paused = false; // takes samples but plays none, as a server stopped mid-stream
+        bool wroteOutsideTheQueue = false; // before the sample heard, or past the end
 
         // Waits until pred holds; fails the test after a while rather than hanging it.
         template <typename Pred> bool await(Pred pred)
@@ -92,61 +94,108 @@ namespace {
 
     struct World;
 
+    // A stream that plays what is queued twice as fast as real time, asks to be kept 100 ms
+    // ahead, and lets samples not yet heard be written over.
     class FakeSink final : public SoundSink {
     public:
         explicit FakeSink(std::shared_ptr<World> world);
         bool open(std::string& error) override
         {
-            if (!enter("open"))
-                return false;
+            std::unique_lock lock(m_server.mutex);
+            enter(lock, "open");
             if (m_server.refuse) {
                 error = "Connection refused";
                 return false;
             }
+            m_queue.clear();
+            m_heard = 0;
+            m_last = std::chrono::steady_clock::now();
             return true;
         }
-        bool write(std::span<const std::int16_t> samples, std::string& error) override
-        {
-            {
-                std::unique_lock lock(m_server.mutex);
-                waitWhileStalled(lock);
-                m_server.calls.push_back("write");
-                if (m_server.writesLeft == 0) {
-                    error = "Connection terminated";
-                    m_server.changed.notify_all();
-                    return false;
-                }
-                if (m_server.writesLeft > 0)
-                    --m_server.writesLeft;
-                m_server.played.insert(m_server.played.end(), samples.begin(), samples.end());
-                m_server.changed.notify_all();
-            }
-            // Paced like a sound card, a little faster than real time.
-            std::this_thread::sleep_for(std::chrono::microseconds(samples.size() * 500 / kPerMs));
-            return true;
-        }
-        void drain() override { enter("drain"); }
-        void close() override { enter("close"); }
-
-    private:
-        bool enter(const char* call)
+        std::uint64_t heard() override
         {
             std::unique_lock lock(m_server.mutex);
-            waitWhileStalled(lock);
-            m_server.calls.emplace_back(call);
-            m_server.changed.notify_all();
+            enter(lock, nullptr);
+            return m_heard;
+        }
+        std::size_t wanted() override
+        {
+            std::unique_lock lock(m_server.mutex);
+            enter(lock, nullptr);
+            const std::size_t ahead = m_queue.size() - m_heard;
+            return ahead + kPerMs <= 100 * kPerMs ? 100 * kPerMs - ahead : 0;
+        }
+        bool write(
+            std::uint64_t at, std::span<const std::int16_t> samples, std::string& error) override
+        {
+            std::unique_lock lock(m_server.mutex);
+            enter(lock, "write");
+            if (m_server.writesLeft == 0) {
+                error = "Connection terminated";
+                return false;
+            }
+            if (m_server.writesLeft > 0)
+                --m_server.writesLeft;
+            if (at < m_heard || at > m_queue.size() || at + samples.size() < m_queue.size())
+                m_server.wroteOutsideTheQueue = true;
+            m_queue.resize(at);
+            m_queue.insert(m_queue.end(), samples.begin(), samples.end());
             return true;
         }
-        void waitWhileStalled(std::unique_lock<std::mutex>& lock)
+        bool wait(std::chrono::milliseconds timeout, std::string&) override
+        {
+            std::unique_lock lock(m_server.mutex);
+            enter(lock, nullptr);
+            m_server.changed.wait_for(
+                lock, std::min<std::chrono::milliseconds>(timeout, 2ms), [&] { return m_woken; });
+            m_woken = false;
+            return true;
+        }
+        void wake() override
+        {
+            const std::lock_guard lock(m_server.mutex);
+            m_woken = true;
+            m_server.changed.notify_all();
+        }
+        void close() override
+        {
+            std::unique_lock lock(m_server.mutex);
+            enter(lock, "close");
+        }
+
+    private:
+        // Waits out a stall, notes the call, and plays what time has brought.
+        void enter(std::unique_lock<std::mutex>& lock, const char* call)
         {
             ++m_server.waiting;
             m_server.changed.notify_all();
             m_server.changed.wait(lock, [&] { return !m_server.stalled; });
             --m_server.waiting;
+            if (call)
+                m_server.calls.emplace_back(call);
+            const auto now = std::chrono::steady_clock::now();
+            const auto elapsed
+                = std::chrono::duration_cast<std::chrono::microseconds>(now - m_last).count();
+            const std::size_t due = static_cast<std::size_t>(elapsed) * 2 * kPerMs / 1000;
+            if (m_server.paused) {
+                m_last = now;
+            } else if (due > 0) {
+                m_last = now;
+                const std::size_t to = std::min(m_queue.size(), m_heard + due);
+                m_server.played.insert(m_server.played.end(),
+                    m_queue.begin() + static_cast<std::ptrdiff_t>(m_heard),
+                    m_queue.begin() + static_cast<std::ptrdiff_t>(to));
+                m_heard = to;
+            }
+            m_server.changed.notify_all();
         }
 
         std::shared_ptr<World> m_world;
         FakeServer& m_server;
+        std::vector<std::int16_t> m_queue;
+        std::size_t m_heard = 0;
+        std::chrono::steady_clock::time_point m_last;
+        bool m_woken = false;
     };
 
     // A steady clock that the test moves.
@@ -200,10 +249,17 @@ namespace {
             // A thread left stuck in a stalled sink finds its way out.
             server.setStalled(false);
             tone.reset();
+            EXPECT_FALSE(server.wroteOutsideTheQueue);
         }
-        bool playedAtLeast(std::size_t ms)
+        std::size_t heard() { return server.samples().size(); }
+        // Waits until ms more of sound have been heard after sample from.
+        bool heardUntil(std::size_t from, std::size_t ms)
         {
-            return server.await([&] { return server.played.size() >= ms * kPerMs; });
+            return server.await([&] { return server.played.size() >= from + ms * kPerMs; });
+        }
+        bool closed(std::size_t times = 1)
+        {
+            return server.await([&] { return server.count("close") == times; });
         }
         std::vector<std::string> reported()
         {
@@ -233,22 +289,23 @@ namespace {
     }
 
     // A ringing from start to stop: it fades in from silence, follows a new pitch without a jump
-    // in the wave, fades out at the stop, and leaves the stream closed.
+    // in the wave, fades out at the stop, and leaves the stream closed. Changes are heard within
+    // a few milliseconds although the output keeps 100 ms queued.
     TEST(ToneThread, RingsFollowsThePitchAndFadesAtBothEnds)
     {
         ToneRig rig;
         rig.tone->play(700);
-        ASSERT_TRUE(rig.playedAtLeast(100));
-        const std::size_t change = rig.server.samples().size();
+        ASSERT_TRUE(rig.heardUntil(0, 100));
+        const std::size_t change = rig.heard();
         rig.tone->play(1500);
         rig.tone->play(1500);
-        ASSERT_TRUE(rig.server.await([&] { return rig.server.played.size() >= change + 9600; }));
+        ASSERT_TRUE(rig.heardUntil(change, 200));
+        const std::size_t stop = rig.heard();
         rig.tone->stop();
-        ASSERT_TRUE(rig.server.await([&] { return rig.server.calls.back() == "close"; }));
+        ASSERT_TRUE(rig.closed());
 
         const auto s = rig.server.samples();
         EXPECT_EQ(rig.server.count("open"), 1u);
-        EXPECT_EQ(rig.server.count("drain"), 1u);
         EXPECT_EQ(rig.server.sinksMade, 1);
         // No jump anywhere: not at the start, the change of pitch or the stop.
         EXPECT_EQ(s.front(), 0);
@@ -257,13 +314,14 @@ namespace {
         // The first millisecond is still fading in; then the tone is at full strength.
         EXPECT_LT(peak(s, 0, kPerMs), SineWriter::kAmplitude / 2);
         EXPECT_GT(peak(s, 10 * kPerMs, 30 * kPerMs), SineWriter::kAmplitude * 9 / 10);
-        // The stop fades out within its fade time and ends in silence.
-        EXPECT_LT(peak(s, s.size() - kPerMs, s.size()), SineWriter::kAmplitude / 2);
-        EXPECT_LE(std::abs(s.back()), maxStep(1500));
-        // 700 Hz before the change, 1500 Hz from the next piece or two on.
+        // 700 Hz before the change, 1500 Hz a few milliseconds after it.
         EXPECT_NEAR(zeroCrossings(s, 20 * kPerMs, 90 * kPerMs), 2 * 700 * 70 / 1000, 3);
-        const std::size_t after = change + 3 * kTonePieceMs * kPerMs;
+        const std::size_t after = change + 25 * kPerMs;
         EXPECT_NEAR(zeroCrossings(s, after, after + 100 * kPerMs), 2 * 1500 * 100 / 1000, 3);
+        // Silence a few milliseconds after the stop: the queue was written over, not played out.
+        const auto loud = std::find_if(s.rbegin(), s.rend(), [](std::int16_t v) { return v != 0; });
+        EXPECT_LE(static_cast<std::size_t>(s.rend() - loud), stop + 30 * kPerMs);
+        EXPECT_LE(std::abs(s.back()), maxStep(1500));
     }
 
     // A pitch it cannot produce is silence (faded to), and the tone comes back when the pitch
@@ -272,22 +330,50 @@ namespace {
     {
         ToneRig rig;
         rig.tone->play(20);
-        ASSERT_TRUE(rig.playedAtLeast(50));
+        ASSERT_TRUE(rig.heardUntil(0, 50));
         EXPECT_EQ(peak(rig.server.samples(), 0, 50 * kPerMs), 0);
-        const std::size_t change = rig.server.samples().size();
+        const std::size_t change = rig.heard();
         rig.tone->play(440);
-        ASSERT_TRUE(rig.server.await([&] { return rig.server.played.size() >= change + 4800; }));
-        const std::size_t quiet = rig.server.samples().size();
+        ASSERT_TRUE(rig.heardUntil(change, 100));
+        const std::size_t quiet = rig.heard();
         rig.tone->play(30000);
-        ASSERT_TRUE(rig.server.await([&] { return rig.server.played.size() >= quiet + 4800; }));
+        ASSERT_TRUE(rig.heardUntil(quiet, 100));
         rig.tone->stop();
-        ASSERT_TRUE(rig.server.await([&] { return rig.server.calls.back() == "close"; }));
+        ASSERT_TRUE(rig.closed());
         const auto s = rig.server.samples();
-        EXPECT_GT(peak(s, change, change + 4800), SineWriter::kAmplitude * 9 / 10);
-        // A few pieces after 30000 Hz was asked, nothing sounds.
-        EXPECT_EQ(peak(s, quiet + 3 * kTonePieceMs * kPerMs, s.size()), 0);
+        EXPECT_GT(
+            peak(s, change + 20 * kPerMs, change + 100 * kPerMs), SineWriter::kAmplitude * 9 / 10);
+        // A few milliseconds after 30000 Hz was asked, nothing sounds.
+        EXPECT_EQ(peak(s, quiet + 30 * kPerMs, s.size()), 0);
         for (std::size_t i = 1; i < s.size(); ++i)
             ASSERT_LE(std::abs(s[i] - s[i - 1]), maxStep(440)) << "at sample " << i;
+    }
+
+    // An output readied ahead plays silence, so that the ringing's start only writes over the
+    // queue: the tone is heard a few milliseconds after play(), on the stream already open. A
+    // readied output that no ringing comes for is closed again.
+    TEST(ToneThread, ReadiedAheadTheToneStartsAtOnce)
+    {
+        ToneRig rig;
+        rig.tone->prepare();
+        ASSERT_TRUE(rig.heardUntil(0, 50));
+        const std::size_t start = rig.heard();
+        rig.tone->play(700);
+        rig.tone->prepare(); // a second alarm due while it rings changes nothing
+        ASSERT_TRUE(rig.heardUntil(start, 100));
+        rig.tone->stop();
+        ASSERT_TRUE(rig.closed());
+        const auto s = rig.server.samples();
+        EXPECT_EQ(peak(s, 0, start), 0);
+        EXPECT_GT(
+            peak(s, start + 15 * kPerMs, start + 25 * kPerMs), SineWriter::kAmplitude * 9 / 10);
+        EXPECT_EQ(rig.server.count("open"), 1u);
+
+        rig.tone->prepare();
+        ASSERT_TRUE(rig.server.await([&] { return rig.server.count("open") == 2; }));
+        rig.clock.ms += 3100;
+        EXPECT_TRUE(rig.closed(2));
+        EXPECT_EQ(peak(rig.server.samples(), s.size(), rig.heard()), 0);
     }
 
     // Neither call waits on a server that does not answer; after the stall limit the ringing
@@ -309,25 +395,48 @@ namespace {
         // The next ringing while the server still does not answer: silent, no second thread
         // stuck beside the first.
         rig.tone->play(700);
+        rig.tone->prepare();
         rig.tone->stop();
         EXPECT_EQ(rig.server.sinksMade, 1);
 
         // The server answers again: the thread given up ends without sounding, and the next
         // ringing connects afresh.
         rig.server.setStalled(false);
-        ASSERT_TRUE(rig.server.await([&] { return rig.server.count("close") == 1; }));
+        ASSERT_TRUE(rig.closed());
         EXPECT_TRUE(rig.server.samples().empty());
         rig.tone->play(700);
-        ASSERT_TRUE(rig.playedAtLeast(20));
+        ASSERT_TRUE(rig.heardUntil(0, 20));
         EXPECT_EQ(rig.server.sinksMade, 2);
 
-        // A stall in the middle of a ringing: the writes stop, the calls still return.
+        // A stall in the middle of a ringing: the sound stops, the calls still return.
         rig.server.setStalled(true);
         ASSERT_TRUE(rig.server.await([&] { return rig.server.waiting == 1; }));
         rig.clock.ms += 1100;
         rig.tone->play(900);
         rig.tone->stop();
         EXPECT_EQ(rig.reported().size(), 1u) << "said once per run";
+    }
+
+    // An output that takes the samples but plays none of them (a server that stopped while its
+    // socket still accepts): the ringing gives up after the stall limit, said once.
+    TEST(ToneThread, AnOutputThatPlaysNothingIsGivenUp)
+    {
+        ToneRig rig;
+        rig.tone->play(700);
+        ASSERT_TRUE(rig.heardUntil(0, 20));
+        {
+            const std::lock_guard lock(rig.server.mutex);
+            rig.server.paused = true;
+        }
+        // Time passes, a tenth of a second at a time.
+        for (int step = 0; step != 100 && rig.server.count("close") == 0; ++step) {
+            EXPECT_TRUE(rig.reported().empty() || step >= 10) << "given up too early";
+            rig.clock.ms += 100;
+            std::this_thread::sleep_for(5ms);
+        }
+        ASSERT_TRUE(rig.closed());
+        EXPECT_EQ(rig.reported(),
+            std::vector<std::string> { "audio server does not answer: alarms will be silent" });
     }
 
     TEST(ToneThread, WithoutAServerEachRingingTriesAgainAndTheFailureIsSaidOnce)
@@ -342,7 +451,7 @@ namespace {
         }
         rig.server.refuse = false;
         rig.tone->play(700);
-        ASSERT_TRUE(rig.playedAtLeast(20));
+        ASSERT_TRUE(rig.heardUntil(0, 20));
         EXPECT_EQ(rig.reported(),
             std::vector<std::string> {
                 "no audio server (Connection refused): alarms will be silent" });
@@ -357,13 +466,13 @@ namespace {
         rig.server.writesLeft = 5;
         rig.tone->play(700);
         ASSERT_TRUE(rig.server.await([&] { return rig.server.writesLeft == 0; }));
-        ASSERT_TRUE(rig.server.await([&] { return rig.server.count("close") == 1; }));
+        ASSERT_TRUE(rig.closed());
         rig.tone->play(700);
         rig.tone->stop();
         rig.server.writesLeft = -1;
-        const std::size_t before = rig.server.samples().size();
+        const std::size_t before = rig.heard();
         rig.tone->play(700);
-        ASSERT_TRUE(rig.server.await([&] { return rig.server.played.size() >= before + 4800; }));
+        ASSERT_TRUE(rig.heardUntil(before, 100));
         EXPECT_TRUE(rig.server.await([&] { return rig.server.count("open") == 2; }));
         EXPECT_EQ(rig.reported(),
             std::vector<std::string> {
@@ -376,13 +485,14 @@ namespace {
     {
         ToneRig rig;
         rig.tone->play(700);
-        ASSERT_TRUE(rig.playedAtLeast(20));
+        ASSERT_TRUE(rig.heardUntil(0, 20));
         rig.tone->stop();
         rig.tone->play(700);
-        const std::size_t before = rig.server.samples().size();
-        ASSERT_TRUE(rig.server.await([&] { return rig.server.played.size() >= before + 4800; }));
+        ASSERT_TRUE(rig.closed());
+        const std::size_t before = rig.heard();
+        ASSERT_TRUE(rig.heardUntil(before, 100));
         EXPECT_TRUE(rig.server.await([&] { return rig.server.count("open") == 2; }));
-        EXPECT_GT(peak(rig.server.samples(), before + 2400, before + 4800),
+        EXPECT_GT(peak(rig.server.samples(), before + 50 * kPerMs, before + 100 * kPerMs),
             SineWriter::kAmplitude * 9 / 10);
     }
 
@@ -391,7 +501,7 @@ namespace {
     {
         ToneRig rig;
         rig.tone->play(700);
-        ASSERT_TRUE(rig.playedAtLeast(10));
+        ASSERT_TRUE(rig.heardUntil(0, 10));
         rig.server.setStalled(true);
         ASSERT_TRUE(rig.server.await([&] { return rig.server.waiting == 1; }));
         rig.tone.reset();
