@@ -44,7 +44,7 @@ namespace {
 
 constexpr std::string_view kSection = "Settings";
 constexpr int kDefaultBeepTone = 700;
-constexpr int kRingingPassTimeoutMs = 50;
+constexpr int kRingingPassTimeoutMs = 100;
 // X11 carries window coordinates in 16 bits (Qt's X11 back-end clamps to this range too), and
 // near the ends of the int range Qt's own arithmetic on the window's rectangle overflows.
 constexpr int kPlaceableLimit = 32767;

@@ -587,6 +587,7 @@ def ring_once(rig, tag, ring_s=10.0, busy=False, stall=False, lead_s=7, server="
         "click_to_silence_ms": (origin + silence / TONE_RATE) * 1000 - click[1],
         "ring_start_after_alarm_ms": start[1] - alarm * 1000,
         "longest_dropout_ms": max(gaps, default=0) / TONE_RATE * 1000,
+        "dropout_samples": gaps,
         "dropouts": len(gaps),
         "tone_seconds": (silence - onset) / TONE_RATE,
         "calibration_spread_ms": (statistics.median(anchors) - origin) * 1000,
@@ -743,9 +744,9 @@ def build_rows(r):
         threads = g.get("threads", {})
         if threads:
             window = g["window_thread"]
-            client = sum(v for k, v in threads.items() if k.startswith("threaded-ml"))
+            sound = sum(v for k, v in threads.items() if k.startswith("vexo-sound"))
             add("Ringing: of which the window's thread, %", fmt(window * 100, 2), "", "")
-            add("Ringing: of which PulseAudio's client thread, %", fmt(client * 100, 2), "", "")
+            add("Ringing: of which the sound thread, %", fmt(sound * 100, 2), "", "")
         if g.get("passes_per_s") is not None:
             add("Ringing: event passes per second", fmt(g["passes_per_s"], 0), "", "")
         if g.get("longest_gap_ms") is not None:
@@ -833,9 +834,16 @@ def render(r, quick):
                      f"{g['alarm_to_sound_ms'] - g['ring_start_after_alarm_ms']:.0f} ms after "
                      "ring-start.")
         notes.append("Ringing: the tone plays on a sound thread of its own; the ringing loop "
-                     "waits for events (at most 50 ms a pass). Click to acknowledged = the "
+                     "waits for events (at most 100 ms a pass). Click to acknowledged = the "
                      "program's tray-click trace less the XTEST press; the yellow bell is seen "
                      "by polling screenshots, which adds their own time.")
+        p = g.get("pipewire", {})
+        if p.get("dropouts"):
+            notes.append("PipeWire: the gaps in the recording are "
+                         + ", ".join(str(n) for n in p["dropout_samples"]) + " samples long; "
+                         "gaps of one 256-sample quantum also come when pacat plays a plain file "
+                         "through this rig's PipeWire and parec records it, so a gap of that "
+                         "length is the rig's recording, not the tone.")
         if "pipewire_error" in g:
             notes.append(f"PipeWire: not measured ({g['pipewire_error']}).")
     if "startup" in r:

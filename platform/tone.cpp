@@ -5,11 +5,13 @@
 
 #include <pulse/context.h>
 #include <pulse/error.h>
+#include <pulse/introspect.h>
 #include <pulse/mainloop.h>
 #include <pulse/stream.h>
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -28,8 +30,11 @@ namespace {
     constexpr std::uint32_t kBytesPerMs = kToneSampleRate / 1000 * kBytesPerSample;
     // The server keeps this much queued ahead of the sound heard, and asks for more in pieces of
     // kRefillMs: few wakeups a second, and enough in hand that a busy machine never runs the tone
-    // dry. A change is not held up by it: the sound thread rewrites the queue.
-    constexpr std::uint32_t kAheadMs = 100;
+    // dry. A change is not held up by it: the sound thread rewrites the queue. The server lets
+    // the sound card run kAheadMs - 2 * kRefillMs ahead of what it plays; what the card has
+    // taken cannot always be taken back, so that is what a change waits for. Less would have the
+    // server wake hundreds of times a second.
+    constexpr std::uint32_t kAheadMs = 105;
     constexpr std::uint32_t kRefillMs = 50;
     // Playing starts as soon as this much is queued.
     constexpr std::uint32_t kStartMs = 5;
@@ -60,6 +65,11 @@ namespace {
         decltype(&pa_stream_writable_size) streamWritable = nullptr;
         decltype(&pa_stream_write) streamWrite = nullptr;
         decltype(&pa_stream_get_time) streamTime = nullptr;
+        decltype(&pa_stream_get_timing_info) streamTiming = nullptr;
+        decltype(&pa_stream_get_device_index) streamDevice = nullptr;
+        decltype(&pa_context_get_sink_info_by_index) sinkInfo = nullptr;
+        decltype(&pa_operation_get_state) operationState = nullptr;
+        decltype(&pa_operation_unref) operationUnref = nullptr;
         decltype(&pa_stream_disconnect) streamDisconnect = nullptr;
         decltype(&pa_stream_unref) streamUnref = nullptr;
         decltype(&pa_strerror) strerror = nullptr;
@@ -104,6 +114,11 @@ namespace {
             bind(l.streamWritable, "pa_stream_writable_size");
             bind(l.streamWrite, "pa_stream_write");
             bind(l.streamTime, "pa_stream_get_time");
+            bind(l.streamTiming, "pa_stream_get_timing_info");
+            bind(l.streamDevice, "pa_stream_get_device_index");
+            bind(l.sinkInfo, "pa_context_get_sink_info_by_index");
+            bind(l.operationState, "pa_operation_get_state");
+            bind(l.operationUnref, "pa_operation_unref");
             bind(l.streamDisconnect, "pa_stream_disconnect");
             bind(l.streamUnref, "pa_stream_unref");
             bind(l.strerror, "pa_strerror");
@@ -134,6 +149,19 @@ namespace {
             if (m_pulse->streamTime(m_stream, &played) < 0)
                 return 0;
             return played * kToneSampleRate / 1'000'000;
+        }
+
+        std::uint64_t replaceable() override
+        {
+            // The sound card may have taken as much as its configured latency ahead of the
+            // sound heard; a server that configures none (PipeWire) says what it has taken in
+            // the timing. What is on its way to the server arrives before anything written now.
+            // Right after a sink wakes the timing may be far off: never more than the queue.
+            pa_usec_t ahead = m_cardLatency;
+            if (const pa_timing_info* timing = m_pulse->streamTiming(m_stream))
+                ahead = (ahead ? ahead : timing->sink_usec) + timing->transport_usec;
+            ahead = std::min<pa_usec_t>(ahead, kAheadMs * 1000);
+            return heard() + ahead * kToneSampleRate / 1'000'000;
         }
 
         std::size_t wanted() override
@@ -251,7 +279,34 @@ namespace {
             if (!runUntil([this] { return streamReady(); }, error))
                 return false;
             m_lastRequest = std::chrono::steady_clock::now();
-            return true;
+            return askCardLatency(error);
+        }
+
+        bool askCardLatency(std::string& error)
+        {
+            m_cardLatency = 0;
+            bool answered = false;
+            struct Answer {
+                PulseSink* sink;
+                bool* answered;
+            } answer { this, &answered };
+            pa_operation* asked = m_pulse->sinkInfo(
+                m_context, m_pulse->streamDevice(m_stream),
+                [](pa_context*, const pa_sink_info* info, int last, void* data) {
+                    auto* a = static_cast<Answer*>(data);
+                    if (info)
+                        a->sink->m_cardLatency = info->configured_latency;
+                    if (last)
+                        *a->answered = true;
+                },
+                &answer);
+            if (!asked) {
+                error = m_pulse->strerror(m_pulse->contextErrno(m_context));
+                return false;
+            }
+            const bool ok = runUntil([&] { return answered; }, error);
+            m_pulse->operationUnref(asked);
+            return ok;
         }
 
         // The server asks for samples as it plays them, every kRefillMs or so.
@@ -313,6 +368,9 @@ namespace {
         pa_stream* m_stream = nullptr;
         std::uint64_t m_written = 0;
         std::chrono::steady_clock::time_point m_lastRequest;
+        // How far ahead of the sound heard the sound card runs, as the server configured it; 0
+        // when it does not say.
+        pa_usec_t m_cardLatency = 0;
     };
 
 } // namespace

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include <pthread.h>
+
 namespace vexo {
 
 namespace {
@@ -23,7 +25,7 @@ namespace {
     constexpr float kFadeStep = 1.0F / static_cast<float>(kPerMs * kToneFadeMs);
     // How long the sound thread waits on the output at the most while nothing changes, and while
     // a fade-out is still to be heard.
-    constexpr milliseconds kIdleWait { 100 };
+    constexpr milliseconds kIdleWait { 250 };
     constexpr milliseconds kFadeWait { 5 };
 
     // Said at most once per run, whichever thread meets the failure first.
@@ -181,6 +183,8 @@ namespace {
 
         void run()
         {
+            // Named apart from the window's thread, for top -H and the benchmarks.
+            ::pthread_setname_np(::pthread_self(), "vexo-sound");
             while (const auto work = waitForWork()) {
                 std::string error;
                 if (call([&] { return m_sink->open(error); })) {
@@ -272,8 +276,9 @@ namespace {
                 const bool loud = on && isPlayableFrequency(hz);
                 const Plan plan { loud, loud ? hz : queue.plan().hz };
                 if (plan != queue.plan()) {
+                    const std::uint64_t from = call([&] { return m_sink->replaceable(); });
                     const std::uint64_t at
-                        = queue.replan(plan, heard + kPerMs * kToneRewriteMs, samples);
+                        = queue.replan(plan, from + kPerMs * kToneRewriteMs, samples);
                     if (!samples.empty()
                         && !call([&] { return m_sink->write(at, samples, error); })) {
                         failure = "audio server lost (" + error + ")";

@@ -22,11 +22,14 @@ public:
     virtual bool open(std::string& error) = 0;
     // The number of the sample being heard now: every sample before it has been played.
     virtual std::uint64_t heard() = 0;
+    // The first sample that can still be written over: the output may have taken those before
+    // it (a sound card that runs ahead of the sound heard cannot always give them back).
+    virtual std::uint64_t replaceable() = 0;
     // How many samples the output asks for beyond those written.
     virtual std::size_t wanted() = 0;
-    // Puts samples in the queue from number at on, which lies between the sample heard and the
-    // end of what was written; they replace what was queued from there, and reach at least to
-    // that end. False with the reason when the output is lost.
+    // Puts samples in the queue from number at on, which lies between the first replaceable
+    // sample and the end of what was written; they replace what was queued from there, and reach at
+    // least to that end. False with the reason when the output is lost.
     virtual bool write(std::uint64_t at, std::span<const std::int16_t> samples, std::string& error)
         = 0;
     // Returns when the output asks for samples, when wake() is called, or after timeout at the
@@ -54,9 +57,9 @@ struct ToneThreadOptions {
     std::function<void(const std::string&)> report;
 };
 
-// A change of pitch, a start or a stop replaces the queued samples from this far after the one
-// being heard: the output may already be taking the samples just ahead of it.
-inline constexpr std::uint32_t kToneRewriteMs = 5;
+// A change of pitch, a start or a stop replaces the queued samples from this far after the first
+// replaceable one: the output goes on taking samples while the new ones are on their way.
+inline constexpr std::uint32_t kToneRewriteMs = 2;
 // Start and stop, and a pitch the output cannot play, fade over this long instead of cutting the
 // wave, which would click.
 inline constexpr std::uint32_t kToneFadeMs = 5;

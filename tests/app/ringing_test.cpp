@@ -97,7 +97,7 @@ private slots:
         QCOMPARE(form.LastAlarmText, std::string("Second"));
         QCOMPARE(form.LastMessage, std::string(vexo::kBannerPrefix) + "Second");
         // The pitch is told on every pass; a pass waits for an event or its timeout (at most
-        // 50 ms), never spins: about 4.5 s of ringing makes tens of passes, not thousands.
+        // 100 ms), never spins: about 4.5 s of ringing makes tens of passes, not thousands.
         QVERIFY2(w.rig.tone.tones.size() >= 40, std::to_string(w.rig.tone.tones.size()).c_str());
         QVERIFY2(w.rig.tone.tones.size() < 4500, std::to_string(w.rig.tone.tones.size()).c_str());
         QCOMPARE(w.rig.tone.tones.front(), 1234u);

@@ -66,7 +66,7 @@ namespace {
         bool stalled = false; // every call waits while this holds, as with a stopped server
         int waiting = 0; // calls now held up by a stall
         bool paused = false; // takes samples but plays none, as a server stopped mid-stream
-        bool wroteOutsideTheQueue = false; // before the sample heard, or past the end
+        bool wroteOutsideTheQueue = false; // over samples taken, or past the end
 
         // Waits until pred holds; fails the test after a while rather than hanging it.
         template <typename Pred> bool await(Pred pred)
@@ -95,9 +95,10 @@ namespace {
     struct World;
 
     // A stream that plays what is queued twice as fast as real time, asks to be kept 100 ms
-    // ahead, and lets samples not yet heard be written over.
+    // ahead, and lets samples it has not yet taken be written over.
     class FakeSink final : public SoundSink {
     public:
+        static constexpr std::size_t kAheadOfHeard = 10 * kPerMs;
         explicit FakeSink(std::shared_ptr<World> world);
         bool open(std::string& error) override
         {
@@ -118,6 +119,13 @@ namespace {
             enter(lock, nullptr);
             return m_heard;
         }
+        // Takes samples 10 ms ahead of the sound heard, as a sound card does.
+        std::uint64_t replaceable() override
+        {
+            std::unique_lock lock(m_server.mutex);
+            enter(lock, nullptr);
+            return m_heard + kAheadOfHeard;
+        }
         std::size_t wanted() override
         {
             std::unique_lock lock(m_server.mutex);
@@ -136,7 +144,8 @@ namespace {
             }
             if (m_server.writesLeft > 0)
                 --m_server.writesLeft;
-            if (at < m_heard || at > m_queue.size() || at + samples.size() < m_queue.size())
+            if ((at < m_queue.size() && at < m_heard + kAheadOfHeard) || at > m_queue.size()
+                || at + samples.size() < m_queue.size())
                 m_server.wroteOutsideTheQueue = true;
             m_queue.resize(at);
             m_queue.insert(m_queue.end(), samples.begin(), samples.end());
@@ -145,7 +154,7 @@ namespace {
         bool wait(std::chrono::milliseconds timeout, std::string&) override
         {
             std::unique_lock lock(m_server.mutex);
-            enter(lock, nullptr);
+            enter(lock, nullptr, true);
             m_server.changed.wait_for(
                 lock, std::min<std::chrono::milliseconds>(timeout, 2ms), [&] { return m_woken; });
             m_woken = false;
@@ -160,12 +169,13 @@ namespace {
         void close() override
         {
             std::unique_lock lock(m_server.mutex);
-            enter(lock, "close");
+            enter(lock, "close", true);
         }
 
     private:
-        // Waits out a stall, notes the call, and plays what time has brought.
-        void enter(std::unique_lock<std::mutex>& lock, const char* call)
+        // Waits out a stall and notes the call; in a wait or the close, plays what time has
+        // brought.
+        void enter(std::unique_lock<std::mutex>& lock, const char* call, bool play = false)
         {
             ++m_server.waiting;
             m_server.changed.notify_all();
@@ -173,6 +183,14 @@ namespace {
             --m_server.waiting;
             if (call)
                 m_server.calls.emplace_back(call);
+            if (play)
+                playOn();
+            m_server.changed.notify_all();
+        }
+
+        // Plays the queue for the time that has passed, up to its end; nothing while paused.
+        void playOn()
+        {
             const auto now = std::chrono::steady_clock::now();
             const auto elapsed
                 = std::chrono::duration_cast<std::chrono::microseconds>(now - m_last).count();
@@ -187,7 +205,6 @@ namespace {
                     m_queue.begin() + static_cast<std::ptrdiff_t>(to));
                 m_heard = to;
             }
-            m_server.changed.notify_all();
         }
 
         std::shared_ptr<World> m_world;
