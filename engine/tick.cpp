@@ -11,22 +11,30 @@ AlarmScan scanAlarms(
     const AlarmList& list, std::string_view clockText, std::string_view nextClockText)
 {
     // Every row is compared, the title row too ("Time" holds no digits, so it never matches),
-    // and the last matching row wins. Only its message is read, once the scan is done: nothing
-    // changes the list during a scan.
-    int matched = -1;
+    // and the last matching row wins. Nothing changes the list during a scan.
+    std::optional<std::string_view> message;
     bool dueNext = false;
-    for (int row = 0; row != list.rowCount(); ++row) {
-        // Keys are compared as bytes: a key typed under other regional settings never matches.
-        const std::string_view key = list.cell(0, row);
+    // Keys are compared as bytes: a key typed under other regional settings never matches.
+    // The message is read only for a matching key.
+    const auto compare = [&](std::string_view key, auto messageOf) {
         if (key == clockText)
-            matched = row;
+            message = messageOf();
         else if (key == nextClockText)
             dueNext = true;
+    };
+    compare(list.cell(0, 0), [&] { return list.cell(1, 0); });
+    if (list.empty()) {
+        compare(list.cell(0, 1), [&] { return list.cell(1, 1); });
+    } else {
+        // One pass over the entries: asking for each row by number would search its block.
+        list.forEachLine([&](std::size_t, std::string_view line) {
+            compare(lineKey(line), [&] { return lineMessage(line); });
+        });
     }
     AlarmScan scan;
     scan.dueNext = dueNext;
-    if (matched >= 0)
-        scan.message = std::string(list.cell(1, matched));
+    if (message)
+        scan.message = std::string(*message);
     return scan;
 }
 

@@ -81,5 +81,20 @@ namespace {
         EXPECT_EQ(scanAlarms(list, "7:30:01"), std::nullopt);
     }
 
+    // The same pass says whether the next second has an alarm, whichever row holds it, so the
+    // sound output can be readied; the alarm of this second still wins the message.
+    TEST(ScanAlarms, TellsOfTheNextSecondsAlarm)
+    {
+        const AlarmList list = listOf({ "7:30:00=now", "7:30:01=next", "7:30:00=now too" });
+        const AlarmScan now = scanAlarms(list, "7:30:00", "7:30:01");
+        EXPECT_EQ(now.message, "now too");
+        EXPECT_TRUE(now.dueNext);
+        const AlarmScan before = scanAlarms(list, "7:29:59", "7:30:00");
+        EXPECT_EQ(before.message, std::nullopt);
+        EXPECT_TRUE(before.dueNext);
+        EXPECT_FALSE(scanAlarms(list, "7:30:01", "7:30:02").dueNext);
+        EXPECT_TRUE(scanAlarms(listOf({}), "0:00:00", "Time").dueNext) << "the title row too";
+    }
+
 } // namespace
 } // namespace vexo
