@@ -27,6 +27,9 @@ namespace {
     // a fade-out is still to be heard.
     constexpr milliseconds kIdleWait { 250 };
     constexpr milliseconds kFadeWait { 5 };
+    // The stream is closed this long after the fade-out counts as heard: a server may count
+    // samples as heard once its graph has taken them, and closing drops what the graph holds.
+    constexpr std::uint64_t kCloseAfterMs = 50;
 
     // Said at most once per run, whichever thread meets the failure first.
     struct Reporter {
@@ -294,7 +297,7 @@ namespace {
                     }
                 }
                 const bool fading = served && !on;
-                if (fading && heard >= queue.loudEnd())
+                if (fading && heard >= queue.loudEnd() + kPerMs * kCloseAfterMs)
                     break;
                 const TimePoint now = m_options.now();
                 if (heard != lastHeard) {

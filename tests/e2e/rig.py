@@ -341,6 +341,36 @@ class Recording:
                 return (index + 1) / RATE
         return None
 
+    def first_sound(self, threshold=200, after=0.0):
+        """Seconds into the file of the first sample louder than threshold, at or after the
+        offset `after`; None when all is quiet there."""
+        for index in range(max(0, int(after * RATE)), len(self.samples)):
+            if abs(self.samples[index]) > threshold:
+                return index / RATE
+        return None
+
+    def largest_step(self, start, end):
+        """The largest change between two neighbouring samples from one offset to another: a
+        wave cut short, or joined out of phase, jumps far more than a whole one moves."""
+        first, last = max(1, int(start * RATE)), min(int(end * RATE), len(self.samples))
+        return max((abs(self.samples[i] - self.samples[i - 1]) for i in range(first, last)),
+                   default=0)
+
+    def peak(self, start, end):
+        first, last = max(0, int(start * RATE)), min(int(end * RATE), len(self.samples))
+        return max((abs(v) for v in self.samples[first:last]), default=0)
+
+    def has_gap(self, start, end, length=0.003, threshold=200):
+        """Whether a stretch of at least length seconds of near silence lies between two
+        offsets."""
+        first, last = max(0, int(start * RATE)), min(int(end * RATE), len(self.samples))
+        run = 0
+        for value in self.samples[first:last]:
+            run = run + 1 if abs(value) <= threshold else 0
+            if run >= length * RATE:
+                return True
+        return False
+
     def duration(self):
         return len(self.samples) / RATE
 

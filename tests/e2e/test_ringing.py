@@ -110,6 +110,7 @@ class Ringing(unittest.TestCase):
             self.assertLess(silence, SILENCE_BOUND)
             self.assertGreater(rec.duration() - last, 0.3,
                                "too little recorded after the silence to tell it lasted")
+            self.assert_fades_at_both_ends(rec, onset, last)
 
             self.assertTrue(red, f"the bell while ringing: {bell_while_ringing}")
             self.assertTrue(yellow, f"the bell after the click: {bell_after_click}")
@@ -121,6 +122,26 @@ class Ringing(unittest.TestCase):
             self.assertIn(b"\r\nLastMessage=" + PREFIX + b"Wake up\r\n", ini)
             self.assertIn(b"\r\nBeepTone=1000\r\n", ini)
 
+    def assert_fades_at_both_ends(self, rec, onset, last):
+        """The tone swells in and dies away over a few milliseconds, with no jump in the wave:
+        the start and the stop are written over sound the server already holds, and landing on
+        samples it had taken would cut the wave (a click), or play a fade from its middle."""
+        steady = rec.largest_step(onset + 0.1, onset + 0.3)
+        full = rec.peak(onset + 0.1, onset + 0.3)
+        first = rec.first_sound(after=onset - 0.02)
+        # Each end: its outer millisecond, and the 10 ms of tone inside it.
+        for name, outer, inner in (("start", (first, first + 0.001), (first + 0.001, first + 0.011)),
+                                   ("stop", (last - 0.001, last), (last - 0.011, last - 0.001))):
+            if rec.has_gap(*inner):
+                # PipeWire's null sink now and then loses a 256-sample quantum from the
+                # recording; a jump beside that gap says nothing about the tone.
+                say(f"{name}: the recording has a gap here; not judged")
+                continue
+            jump = rec.largest_step(min(outer[0], inner[0]) - 0.002, max(outer[1], inner[1]) + 0.002)
+            say(f"{name}: largest step {jump} (steady tone {steady}); "
+                f"peak in its outer millisecond {rec.peak(*outer)} of {full}")
+            self.assertLess(jump, steady * 1.3 + 100, f"the wave jumps at the {name}")
+            self.assertLess(rec.peak(*outer), full * 0.6, f"no fade at the {name}")
 
 if __name__ == "__main__":
     rig.main()
