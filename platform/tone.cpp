@@ -38,6 +38,8 @@ namespace {
     constexpr std::uint32_t kRefillMs = 50;
     // Playing starts as soon as this much is queued.
     constexpr std::uint32_t kStartMs = 5;
+    // How often the server is asked where it stands in the stream.
+    constexpr milliseconds kTimingEvery { 500 };
     // Connecting, and opening the stream, give up after this long each.
     constexpr milliseconds kConnectLimit { 1000 };
 
@@ -66,6 +68,7 @@ namespace {
         decltype(&pa_stream_write) streamWrite = nullptr;
         decltype(&pa_stream_get_time) streamTime = nullptr;
         decltype(&pa_stream_get_timing_info) streamTiming = nullptr;
+        decltype(&pa_stream_update_timing_info) streamAskTiming = nullptr;
         decltype(&pa_stream_get_device_index) streamDevice = nullptr;
         decltype(&pa_context_get_sink_info_by_index) sinkInfo = nullptr;
         decltype(&pa_operation_get_state) operationState = nullptr;
@@ -115,6 +118,7 @@ namespace {
             bind(l.streamWrite, "pa_stream_write");
             bind(l.streamTime, "pa_stream_get_time");
             bind(l.streamTiming, "pa_stream_get_timing_info");
+            bind(l.streamAskTiming, "pa_stream_update_timing_info");
             bind(l.streamDevice, "pa_stream_get_device_index");
             bind(l.sinkInfo, "pa_context_get_sink_info_by_index");
             bind(l.operationState, "pa_operation_get_state");
@@ -197,10 +201,15 @@ namespace {
             }
             // The library goes on estimating the sound heard from its clock, so a server that
             // stopped (suspended, or hung) shows only in its silence.
-            if (std::chrono::steady_clock::now() - m_lastRequest > kConnectLimit) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - m_lastRequest > kConnectLimit) {
                 error = "no answer for a second";
                 return false;
             }
+            // The library's own timing updates follow every write; the sound heard is only
+            // needed at a change, and its clock estimates it well between two updates.
+            if (now - m_lastTiming >= kTimingEvery)
+                askTiming();
             return true;
         }
 
@@ -269,8 +278,7 @@ namespace {
                 .minreq = kRefillMs * kBytesPerMs,
                 .fragsize = static_cast<std::uint32_t>(-1),
             };
-            const auto flags = static_cast<pa_stream_flags_t>(
-                PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+            const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING);
             m_pulse->streamOnRequest(m_stream, &PulseSink::requested, this);
             if (m_pulse->streamConnect(m_stream, nullptr, &buffer, flags, nullptr, nullptr) < 0) {
                 error = m_pulse->strerror(m_pulse->contextErrno(m_context));
@@ -279,7 +287,15 @@ namespace {
             if (!runUntil([this] { return streamReady(); }, error))
                 return false;
             m_lastRequest = std::chrono::steady_clock::now();
+            askTiming();
             return askCardLatency(error);
+        }
+
+        void askTiming()
+        {
+            m_lastTiming = std::chrono::steady_clock::now();
+            if (pa_operation* asked = m_pulse->streamAskTiming(m_stream, nullptr, nullptr))
+                m_pulse->operationUnref(asked);
         }
 
         bool askCardLatency(std::string& error)
@@ -368,6 +384,7 @@ namespace {
         pa_stream* m_stream = nullptr;
         std::uint64_t m_written = 0;
         std::chrono::steady_clock::time_point m_lastRequest;
+        std::chrono::steady_clock::time_point m_lastTiming;
         // How far ahead of the sound heard the sound card runs, as the server configured it; 0
         // when it does not say.
         pa_usec_t m_cardLatency = 0;
