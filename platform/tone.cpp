@@ -40,6 +40,8 @@ namespace {
     constexpr std::uint32_t kStartMs = 5;
     // How often the server is asked where it stands in the stream.
     constexpr milliseconds kTimingEvery { 500 };
+    // A change waits at most this long for the server to say where it stands.
+    constexpr milliseconds kFreshTimingLimit { 20 };
     // Connecting, and opening the stream, give up after this long each.
     constexpr milliseconds kConnectLimit { 1000 };
 
@@ -157,6 +159,10 @@ namespace {
 
         std::uint64_t replaceable() override
         {
+            // Asked afresh: a change is rare, and the estimate between two answers drifts.
+            std::string error;
+            askTiming(true);
+            runUntil([this] { return m_timingAnswered; }, error, kFreshTimingLimit);
             // The sound card may have taken as much as its configured latency ahead of the
             // sound heard; a server that configures none (PipeWire) says what it has taken in
             // the timing. What is on its way to the server arrives before anything written now.
@@ -291,11 +297,20 @@ namespace {
             return askCardLatency(error);
         }
 
-        void askTiming()
+        // Asks the server where it stands in the stream; with answered, notes when it answers.
+        void askTiming(bool answered = false)
         {
             m_lastTiming = std::chrono::steady_clock::now();
-            if (pa_operation* asked = m_pulse->streamAskTiming(m_stream, nullptr, nullptr))
+            m_timingAnswered = !answered;
+            const pa_stream_success_cb_t noted = [](pa_stream*, int, void* self) {
+                static_cast<PulseSink*>(self)->m_timingAnswered = true;
+            };
+            pa_operation* asked
+                = m_pulse->streamAskTiming(m_stream, answered ? noted : nullptr, this);
+            if (asked)
                 m_pulse->operationUnref(asked);
+            else
+                m_timingAnswered = true;
         }
 
         bool askCardLatency(std::string& error)
@@ -340,9 +355,10 @@ namespace {
 
         // Runs the main loop until ready() holds; false with the reason when the connection
         // fails or the server does not answer within kConnectLimit.
-        template <typename Ready> bool runUntil(Ready ready, std::string& error)
+        template <typename Ready>
+        bool runUntil(Ready ready, std::string& error, milliseconds limit = kConnectLimit)
         {
-            const auto deadline = std::chrono::steady_clock::now() + kConnectLimit;
+            const auto deadline = std::chrono::steady_clock::now() + limit;
             while (!ready()) {
                 const pa_context_state_t state = m_pulse->contextState(m_context);
                 if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED
@@ -385,6 +401,7 @@ namespace {
         std::uint64_t m_written = 0;
         std::chrono::steady_clock::time_point m_lastRequest;
         std::chrono::steady_clock::time_point m_lastTiming;
+        bool m_timingAnswered = true;
         // How far ahead of the sound heard the sound card runs, as the server configured it; 0
         // when it does not say.
         pa_usec_t m_cardLatency = 0;
