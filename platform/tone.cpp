@@ -161,7 +161,7 @@ namespace {
         {
             // Asked afresh: a change is rare, and the estimate between two answers drifts.
             std::string error;
-            askTiming(true);
+            askTiming();
             runUntil([this] { return m_timingAnswered; }, error, kFreshTimingLimit);
             // The sound card may have taken as much as its configured latency ahead of the
             // sound heard; a server that configures none (PipeWire) says what it has taken in
@@ -297,16 +297,17 @@ namespace {
             return askCardLatency(error);
         }
 
-        // Asks the server where it stands in the stream; with answered, notes when it answers.
-        void askTiming(bool answered = false)
+        // Asks the server where it stands in the stream; m_timingAnswered tells when it has.
+        void askTiming()
         {
             m_lastTiming = std::chrono::steady_clock::now();
-            m_timingAnswered = !answered;
-            const pa_stream_success_cb_t noted = [](pa_stream*, int, void* self) {
-                static_cast<PulseSink*>(self)->m_timingAnswered = true;
-            };
-            pa_operation* asked
-                = m_pulse->streamAskTiming(m_stream, answered ? noted : nullptr, this);
+            m_timingAnswered = false;
+            pa_operation* asked = m_pulse->streamAskTiming(
+                m_stream,
+                [](pa_stream*, int, void* self) {
+                    static_cast<PulseSink*>(self)->m_timingAnswered = true;
+                },
+                this);
             if (asked)
                 m_pulse->operationUnref(asked);
             else
