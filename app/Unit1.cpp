@@ -63,6 +63,17 @@ QLabel* label(QWidget* parent, const char* text, int left, int top)
     return result;
 }
 
+// The face the layout was made for, else one with its metrics, else any sans-serif face.
+QFont windowFont()
+{
+    QFont font;
+    font.setFamilies({ QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+        QStringLiteral("Arial") });
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
+}
+
 // The time picker shows the user's own time format.
 QString timeEditFormat(const vexo::TimeSettings& settings)
 {
@@ -83,9 +94,14 @@ QString timeEditFormat(const vexo::TimeSettings& settings)
 
 } // namespace
 
-template <typename Handler> void TForm1::handle(Handler&& handler)
+void TForm1::handle(Handler handler)
 {
-    runHandler(m_boxes, std::forward<Handler>(handler));
+    runHandler(m_boxes, [this, handler] { (this->*handler)(); });
+}
+
+auto TForm1::handled(Handler handler)
+{
+    return [this, handler] { handle(handler); };
 }
 
 TForm1::TForm1(FormServices services)
@@ -103,12 +119,11 @@ TForm1::TForm1(FormServices services)
     TrayIcon1 = m_tray.get();
     if (!TrayIcon1 || !TrayIcon1->add())
         throw TrayIconError();
-    connect(TrayIcon1, &TrayIcon::clicked, this, [this] { handle([this] { TrayIcon1Click(); }); });
-    connect(TrayIcon1, &TrayIcon::restoreRequested, this,
-        [this] { handle([this] { restoreFromTray(); }); });
+    connect(TrayIcon1, &TrayIcon::clicked, this, handled(&TForm1::TrayIcon1Click));
+    connect(TrayIcon1, &TrayIcon::restoreRequested, this, handled(&TForm1::restoreFromTray));
     TrayIcon1->setIconIndex(0);
     // A failure inside the start sequence is reported, and the window still comes up.
-    handle([this] { FormCreate(); });
+    handle(&TForm1::FormCreate);
     applySizingRule();
 }
 
@@ -116,24 +131,39 @@ TForm1::~TForm1() = default;
 
 void TForm1::buildControls()
 {
+    // Before any control exists, so that each one's first accessible object is ours.
     installAccessibility();
+    createWindowFrame();
+    createTimers();
+    createClockPanel();
+    createAlarmList();
+    createNewAlarmPane();
+    createBannerRow();
+    createSettingsPane();
+    createAccessibility();
+}
+
+void TForm1::createWindowFrame()
+{
     setWindowTitle(QStringLiteral("Vexo alarm"));
     setWindowIcon(windowBellIcon());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
-    // The face the layout was made for, else one with its metrics, else any sans-serif face.
-    QFont windowFont;
-    windowFont.setFamilies({ QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-        QStringLiteral("Arial") });
-    windowFont.setStyleHint(QFont::SansSerif);
-    windowFont.setPixelSize(11);
-    setFont(windowFont);
+    setFont(windowFont());
+}
 
+void TForm1::createTimers()
+{
     Timer1 = new WallTimer(*m_services.clock, 1000, this);
-    connect(Timer1, &WallTimer::timeout, this, [this] { handle([this] { Timer1Timer(); }); });
+    connect(Timer1, &WallTimer::timeout, this, handled(&TForm1::Timer1Timer));
+    StringTimer = new WallTimer(*m_services.clock, 500, this);
+    connect(StringTimer, &WallTimer::timeout, this, handled(&TForm1::StringTimerTimer));
+}
 
+void TForm1::createClockPanel()
+{
     Panel1 = place(new QFrame(this), 192, 8, 193, 196);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setLineWidth(1);
@@ -151,11 +181,17 @@ void TForm1::buildControls()
     CurTime = place(new QLineEdit(QStringLiteral("Time"), Panel1), 16, 16, 161, 21);
     CurTime->setEnabled(false);
     fitPanel1();
+}
 
+void TForm1::createAlarmList()
+{
     AlarmView = place(new AlarmGrid(m_boxes, this), 0, 16, 193, 187);
     AlarmView->setToolTip(QStringLiteral("List of all alarms"));
     Label2 = label(this, "Alarms", 64, 0);
+}
 
+void TForm1::createNewAlarmPane()
+{
     GroupBox1 = place(new QGroupBox(QStringLiteral("New alarm"), this), 0, 240, 193, 129);
     GroupBox1->hide();
     NewTime = place(new TimePicker(QTime(15, 53, 8), GroupBox1), 24, 32, 137, 21);
@@ -167,14 +203,18 @@ void TForm1::buildControls()
     keepSingleLine(NewMessage);
     Label4 = label(GroupBox1, "Message", 64, 56);
     Button1 = place(new QPushButton(QStringLiteral("Add alarm"), GroupBox1), 48, 96, 75, 25);
-    connect(Button1, &QPushButton::clicked, this, [this] { handle([this] { Button1Click(); }); });
+    connect(Button1, &QPushButton::clicked, this, handled(&TForm1::Button1Click));
+}
 
+void TForm1::createBannerRow()
+{
+    // The pane toggle and, beside it, the banner with the last alarm message.
     Button2 = place(new PaneToggle(this), 72, 208, 25, 26);
     Button2->setToolTip(QStringLiteral("New alarm"));
-    connect(Button2, &QPushButton::clicked, this, [this] { handle([this] { Button2Click(); }); });
+    connect(Button2, &QPushButton::clicked, this, handled(&TForm1::Button2Click));
 
     Panel2 = place(new BannerPanel(this), 104, 208, 281, 25);
-    QFont bannerFont(windowFont);
+    QFont bannerFont(windowFont());
     bannerFont.setPixelSize(13);
     bannerFont.setBold(true);
     bannerFont.setUnderline(true);
@@ -182,7 +222,10 @@ void TForm1::buildControls()
     QPalette bannerPalette = Panel2->palette();
     bannerPalette.setColor(QPalette::WindowText, Qt::red);
     Panel2->setPalette(bannerPalette);
+}
 
+void TForm1::createSettingsPane()
+{
     GroupBox2 = place(new QGroupBox(QStringLiteral("Settings"), this), 200, 240, 185, 129);
     GroupBox2->hide();
     CheckBox1 = place(new QCheckBox(QStringLiteral("Show message"), GroupBox2), 8, 64, 169, 17);
@@ -190,14 +233,15 @@ void TForm1::buildControls()
     CheckBox2 = place(
         new QCheckBox(QStringLiteral("Start Vexo alarm with windows"), GroupBox2), 8, 16, 169, 17);
     // Every change of the check mark runs the handler, whether the user or the program made it.
-    connect(CheckBox2, &QCheckBox::toggled, this, [this] { handle([this] { CheckBox2Click(); }); });
-    StringTimer = new WallTimer(*m_services.clock, 500, this);
-    connect(
-        StringTimer, &WallTimer::timeout, this, [this] { handle([this] { StringTimerTimer(); }); });
+    connect(CheckBox2, &QCheckBox::toggled, this, handled(&TForm1::CheckBox2Click));
     BeepTone = place(new TCSpinEdit(300, 2000, GroupBox2), 8, 48, 89, 22);
     Button3 = place(new QPushButton(QStringLiteral("Default"), GroupBox2), 104, 48, 75, 25);
-    connect(Button3, &QPushButton::clicked, this, [this] { handle([this] { Button3Click(); }); });
+    connect(Button3, &QPushButton::clicked, this, handled(&TForm1::Button3Click));
     Label5 = label(GroupBox2, "Beep tone", 8, 32);
+}
+
+void TForm1::createAccessibility()
+{
     // Each label names its field for assistive technology; no caption carries a mnemonic, so no
     // shortcut comes with it.
     Label2->setBuddy(AlarmView);
@@ -311,8 +355,7 @@ void TForm1::Alarm()
     if (m_ringing.active() || m_alarmQueued)
         return;
     m_alarmQueued = true;
-    QMetaObject::invokeMethod(
-        this, [this] { handle([this] { runRingingLoop(); }); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, handled(&TForm1::runRingingLoop), Qt::QueuedConnection);
 }
 
 void TForm1::runRingingLoop()
@@ -492,7 +535,7 @@ void TForm1::restoreFromTray()
 void TForm1::closeEvent(QCloseEvent* event)
 {
     if (!m_closed)
-        handle([this] { FormClose(); });
+        handle(&TForm1::FormClose);
     event->accept();
     Timer1->stop();
     StringTimer->stop();

@@ -138,8 +138,24 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    template <typename Handler> void handle(Handler&& handler);
+    using Handler = void (TForm1::*)();
+    // Runs a handler as every event runs one: an exception it throws goes to the error box and
+    // the event loop goes on.
+    void handle(Handler handler);
+    // A slot that runs the handler so.
+    auto handled(Handler handler);
+
+    // The window and its controls, one builder per pane.
     void buildControls();
+    void createWindowFrame();
+    void createTimers();
+    void createClockPanel();
+    void createAlarmList();
+    void createNewAlarmPane();
+    void createBannerRow();
+    void createSettingsPane();
+    // Names for assistive technology, the tab order and the first focus.
+    void createAccessibility();
     void runRingingLoop();
     void saveFiles(const vexo::AlarmList& lines);
     void applySizingRule();
