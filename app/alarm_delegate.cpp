@@ -1,14 +1,47 @@
 #include "app/alarm_delegate.h"
 
-#include "app/alarm_grid.h"
 #include "app/single_line.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 
-AlarmDelegate::AlarmDelegate(AlarmGrid* view)
-    : QStyledItemDelegate(view)
-    , m_view(view)
+std::optional<GridKey> gridKeyOf(const QKeyEvent& event)
+{
+    // The keypad's keys carry a modifier of their own; its Delete is Delete.
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    switch (event.key()) {
+    case Qt::Key_Escape:
+        return GridKey::Escape;
+    case Qt::Key_Up:
+        return GridKey::Up;
+    case Qt::Key_Down:
+        return GridKey::Down;
+    case Qt::Key_PageUp:
+        return GridKey::PageUp;
+    case Qt::Key_PageDown:
+        return GridKey::PageDown;
+    case Qt::Key_Delete:
+        if (modifiers == Qt::ControlModifier)
+            return GridKey::CtrlDelete;
+        return std::nullopt;
+    case Qt::Key_Insert:
+        // Insert alone adds no row; with Shift or Ctrl it pastes or copies.
+        if (modifiers == Qt::NoModifier)
+            return GridKey::Swallowed;
+        return std::nullopt;
+    case Qt::Key_Backtab:
+        return GridKey::Backtab;
+    // Enter ends nothing: every keystroke is already in the entry.
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return GridKey::Swallowed;
+    default:
+        return std::nullopt;
+    }
+}
+
+AlarmDelegate::AlarmDelegate(QObject* parent)
+    : QStyledItemDelegate(parent)
 {
 }
 
@@ -18,8 +51,7 @@ QWidget* AlarmDelegate::createEditor(
     auto* editor = new QLineEdit(parent);
     editor->setFrame(false);
     keepSingleLine(editor);
-    connect(editor, &QLineEdit::textEdited, m_view,
-        [view = m_view](const QString& text) { view->textEdited(text); });
+    connect(editor, &QLineEdit::textEdited, this, &AlarmDelegate::textEdited);
     return editor;
 }
 
@@ -34,7 +66,11 @@ void AlarmDelegate::setEditorData(QWidget* editor, const QModelIndex& index) con
 bool AlarmDelegate::eventFilter(QObject* object, QEvent* event)
 {
     // The grid's keys act on the grid; Tab and the editing keys are the line editor's own.
-    if (event->type() == QEvent::KeyPress)
-        return m_view->gridKey(*static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::KeyPress) {
+        const std::optional<GridKey> key = gridKeyOf(*static_cast<QKeyEvent*>(event));
+        if (key)
+            emit gridKeyPressed(*key);
+        return key.has_value();
+    }
     return QStyledItemDelegate::eventFilter(object, event);
 }

@@ -2,22 +2,33 @@
 
 #include <QStyledItemDelegate>
 
-class AlarmGrid;
+#include <optional>
 
-// Opens a line editor that reports every change, and hands the grid's own keys to the view.
+class QKeyEvent;
+
+// The keys that act on the alarm grid, whether the grid or its cell editor has the focus.
+enum class GridKey { Escape, Up, Down, PageUp, PageDown, CtrlDelete, Backtab, Swallowed };
+
+// The grid's meaning of a key press; none for a key the widget with the focus handles itself.
+std::optional<GridKey> gridKeyOf(const QKeyEvent& event);
+
+// Opens a line editor that reports every change, and reports the grid's own keys pressed in it.
 class AlarmDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    explicit AlarmDelegate(AlarmGrid* view);
+    explicit AlarmDelegate(QObject* parent = nullptr);
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
         const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override { }
 
+signals:
+    // The user changed the editor's text.
+    void textEdited(const QString& text);
+    // One of the grid's keys was pressed in the editor; the editor does not see it.
+    void gridKeyPressed(GridKey key);
+
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
-
-private:
-    AlarmGrid* m_view;
 };

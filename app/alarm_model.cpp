@@ -10,7 +10,7 @@ AlarmModel::AlarmModel(vexo::AlarmList& list, QObject* parent)
 
 int AlarmModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_list.rowCount() - 1;
+    return parent.isValid() ? 0 : m_list.rowCount() - kTitleRows;
 }
 
 int AlarmModel::columnCount(const QModelIndex& parent) const
@@ -24,7 +24,7 @@ QVariant AlarmModel::data(const QModelIndex& index, int role) const
         return {};
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
-    return toQString(m_list.cell(index.column(), index.row() + 1));
+    return toQString(m_list.cell(index.column(), gridRow(index)));
 }
 
 QVariant AlarmModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -33,7 +33,7 @@ QVariant AlarmModel::headerData(int section, Qt::Orientation orientation, int ro
         return {};
     if (orientation == Qt::Horizontal)
         return toQString(vexo::columnTitle(section));
-    return section + 1;
+    return section + kTitleRows;
 }
 
 Qt::ItemFlags AlarmModel::flags(const QModelIndex& index) const

@@ -4,12 +4,21 @@
 
 #include <QAbstractTableModel>
 
-// The alarm list as a table model: model row r is grid row r + 1 (the title row is the view's
-// header), so while the list is empty the model has one blank row.
+// The alarm list as a table model. The grid's row 0 is its title row, which the view's header
+// shows, so model row r is grid row r + 1, and while the list is empty the model has one blank
+// row.
 class AlarmModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit AlarmModel(vexo::AlarmList& list, QObject* parent = nullptr);
+
+    // The grid row an index of this model stands for.
+    static int gridRow(const QModelIndex& index) { return index.row() + kTitleRows; }
+    // The index of a grid row's cell; invalid for the title row.
+    QModelIndex indexAt(int gridRow, int column) const
+    {
+        return index(gridRow - kTitleRows, column);
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -21,5 +30,7 @@ public:
     void refresh(int oldRowCount);
 
 private:
+    static constexpr int kTitleRows = 1;
+
     vexo::AlarmList& m_list;
 };
