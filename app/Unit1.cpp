@@ -397,7 +397,7 @@ void TForm1::StringTimerTimer()
 
 void TForm1::FormCreate()
 {
-    AlarmView->setColumnWidth(2, 150);
+    AlarmView->setCellWidth(2, 150);
     Button2->setText(QStringLiteral("|\n\\/"));
     try {
         AlarmView->setLines(vexo::loadAlarmsFile(m_files.alarmsForLoad()));

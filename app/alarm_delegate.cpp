@@ -1,9 +1,11 @@
 #include "app/alarm_delegate.h"
 
+#include "app/row_table_view.h"
 #include "app/single_line.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 
 std::optional<GridKey> gridKeyOf(const QKeyEvent& event)
 {
@@ -43,6 +45,27 @@ std::optional<GridKey> gridKeyOf(const QKeyEvent& event)
 AlarmDelegate::AlarmDelegate(QObject* parent)
     : QStyledItemDelegate(parent)
 {
+}
+
+void AlarmDelegate::paint(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem cell(option);
+    initStyleOption(&cell, index);
+    const QPalette::ColorGroup group
+        = cell.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    const bool selected = cell.state & QStyle::State_Selected;
+    painter->save();
+    if (selected)
+        painter->fillRect(cell.rect, cell.palette.brush(group, QPalette::Highlight));
+    painter->setClipRect(cell.rect);
+    painter->setFont(cell.font);
+    painter->setPen(
+        cell.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+    constexpr int inset = RowTableView::kTextInset;
+    painter->drawText(cell.rect.adjusted(inset, inset, 0, 0),
+        Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, cell.text);
+    painter->restore();
 }
 
 QWidget* AlarmDelegate::createEditor(

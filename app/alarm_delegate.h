@@ -12,12 +12,15 @@ enum class GridKey { Escape, Up, Down, PageUp, PageDown, CtrlDelete, Backtab, Sw
 // The grid's meaning of a key press; none for a key the widget with the focus handles itself.
 std::optional<GridKey> gridKeyOf(const QKeyEvent& event);
 
-// Opens a line editor that reports every change, and reports the grid's own keys pressed in it.
+// Draws a cell's text from RowTableView::kTextInset pixels in, cut off at the cell's edge; opens
+// a line editor that reports every change, and reports the grid's own keys pressed in it.
 class AlarmDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     explicit AlarmDelegate(QObject* parent = nullptr);
 
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+        const QModelIndex& index) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
         const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;

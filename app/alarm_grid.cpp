@@ -22,6 +22,8 @@ AlarmGrid::AlarmGrid(MessageBoxes& boxes, QWidget* parent)
     : RowTableView(kRowHeight, parent)
     , m_boxes(boxes)
 {
+    // The client edge of a classic list: a sunken border 2 px wide.
+    setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     setModel(&m_model);
     auto* delegate = new AlarmDelegate(this);
     setItemDelegate(delegate);
@@ -43,8 +45,8 @@ AlarmGrid::AlarmGrid(MessageBoxes& boxes, QWidget* parent)
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    setColumnWidth(0, kKeyColumnWidth);
-    setColumnWidth(2, kThirdColumnWidth);
+    setCellWidth(0, kKeyColumnWidth);
+    setCellWidth(2, kThirdColumnWidth);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
         [this](int, int, int) { fitMessageColumn(); });
     syncFromGrid();

@@ -10,10 +10,11 @@
 
 RowTableView::RowTableView(int rowHeight, QWidget* parent)
     : QTableView(parent)
-    , m_rowHeight(rowHeight)
+    , m_rowPitch(rowHeight + kGridLine)
 {
+    setHorizontalHeader(new TitleRowHeader(this));
     verticalHeader()->hide();
-    horizontalHeader()->setFixedHeight(m_rowHeight);
+    horizontalHeader()->setFixedHeight(m_rowPitch);
 }
 
 void RowTableView::setModel(QAbstractItemModel* model)
@@ -28,6 +29,39 @@ void RowTableView::setModel(QAbstractItemModel* model)
             model, &QAbstractItemModel::modelReset, this, [this] { scheduleDelayedItemsLayout(); });
 }
 
+QColor gridLineColor(const QWidget* view)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    return QColor::fromRgba(
+        static_cast<QRgb>(view->style()->styleHint(QStyle::SH_Table_GridLineColor, &option, view)));
+}
+
+TitleRowHeader::TitleRowHeader(QWidget* parent)
+    : QHeaderView(Qt::Horizontal, parent)
+{
+}
+
+void TitleRowHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    if (!rect.isValid())
+        return;
+    const int line = RowTableView::kGridLine;
+    const QRect cell = rect.adjusted(0, 0, -line, -line);
+    painter->save();
+    painter->fillRect(cell, palette().button());
+    painter->setPen(QPen(gridLineColor(parentWidget() ? parentWidget() : this), line));
+    painter->drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
+    painter->drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
+    painter->setClipRect(cell);
+    painter->setPen(palette().color(QPalette::ButtonText));
+    const QString caption
+        = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
+    painter->drawText(cell.adjusted(RowTableView::kTextInset, RowTableView::kTextInset, 0, 0),
+        Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, caption);
+    painter->restore();
+}
+
 int RowTableView::modelRows() const
 {
     return model() ? model()->rowCount(rootIndex()) : 0;
@@ -35,12 +69,12 @@ int RowTableView::modelRows() const
 
 int RowTableView::pageRows() const
 {
-    return std::max(1, viewport()->height() / m_rowHeight - 1);
+    return std::max(1, viewport()->height() / m_rowPitch - 1);
 }
 
 int RowTableView::wholeRowsShown() const
 {
-    return std::max(1, viewport()->height() / m_rowHeight);
+    return std::max(1, viewport()->height() / m_rowPitch);
 }
 
 std::int64_t RowTableView::topPixel() const
@@ -48,10 +82,10 @@ std::int64_t RowTableView::topPixel() const
     // At the end of its range the bar shows the last row whole at the bottom of the viewport, as
     // the table view does; elsewhere a row starts at the top.
     if (m_firstRow > 0 && m_firstRow >= m_lastFirstRow) {
-        const std::int64_t height = std::int64_t { modelRows() } * m_rowHeight;
+        const std::int64_t height = std::int64_t { modelRows() } * m_rowPitch;
         return std::max<std::int64_t>(0, height - viewport()->height());
     }
-    return std::int64_t { m_firstRow } * m_rowHeight;
+    return std::int64_t { m_firstRow } * m_rowPitch;
 }
 
 QRect RowTableView::visualRect(const QModelIndex& index) const
@@ -61,17 +95,17 @@ QRect RowTableView::visualRect(const QModelIndex& index) const
     // A row far outside the viewport gets a place just as far outside, without int overflow.
     constexpr std::int64_t far = 1 << 24;
     const std::int64_t y
-        = std::clamp(std::int64_t { index.row() } * m_rowHeight - topPixel(), -far, far);
+        = std::clamp(std::int64_t { index.row() } * m_rowPitch - topPixel(), -far, far);
     const int gridWidth = showGrid() ? 1 : 0;
     return QRect(columnViewportPosition(index.column()), static_cast<int>(y),
-        columnWidth(index.column()) - gridWidth, m_rowHeight - gridWidth);
+        columnWidth(index.column()) - gridWidth, m_rowPitch - gridWidth);
 }
 
 QModelIndex RowTableView::indexAt(const QPoint& point) const
 {
     if (point.y() < 0)
         return {};
-    const std::int64_t row = (topPixel() + point.y()) / m_rowHeight;
+    const std::int64_t row = (topPixel() + point.y()) / m_rowPitch;
     const int column = columnAt(point.x());
     if (row >= modelRows() || column < 0)
         return {};
@@ -107,20 +141,20 @@ void RowTableView::scrollTo(const QModelIndex& index, ScrollHint hint)
     // Rows scroll by whole rows; a row not wholly in sight comes in at the edge it was beyond.
     const int row = index.row();
     const int height = viewport()->height();
-    const std::int64_t top = std::int64_t { row } * m_rowHeight - topPixel();
+    const std::int64_t top = std::int64_t { row } * m_rowPitch - topPixel();
     if (hint == EnsureVisible) {
-        if (top < 0 || m_rowHeight > height)
+        if (top < 0 || m_rowPitch > height)
             hint = PositionAtTop;
-        else if (top + m_rowHeight > height)
+        else if (top + m_rowPitch > height)
             hint = PositionAtBottom;
     }
     if (hint == PositionAtTop)
         verticalScrollBar()->setValue(row);
     else if (hint == PositionAtBottom)
-        verticalScrollBar()->setValue(row - std::max(height / m_rowHeight - 1, 0));
+        verticalScrollBar()->setValue(row - std::max(height / m_rowPitch - 1, 0));
     else if (hint == PositionAtCenter)
         verticalScrollBar()->setValue(
-            row - std::max((height - m_rowHeight) / 2 / m_rowHeight - 1, 0));
+            row - std::max((height - m_rowPitch) / 2 / m_rowPitch - 1, 0));
 }
 
 void RowTableView::updateGeometries()
@@ -135,9 +169,9 @@ void RowTableView::updateGeometries()
     QSize size = viewport()->size();
     const QSize largest = maximumViewportSize();
     if (largest.width() >= horizontalHeader()->length()
-        && std::int64_t { largest.height() } >= std::int64_t { rows } * m_rowHeight)
+        && std::int64_t { largest.height() } >= std::int64_t { rows } * m_rowPitch)
         size = largest;
-    const int fit = std::min(rows, size.height() / m_rowHeight);
+    const int fit = std::min(rows, size.height() / m_rowPitch);
     QScrollBar* bar = verticalScrollBar();
     bar->setSingleStep(1);
     bar->setPageStep(std::max(fit, 1));
@@ -174,8 +208,8 @@ void RowTableView::setSelection(const QRect& rect, QItemSelectionModel::Selectio
 QRegion RowTableView::visualRegionForSelection(const QItemSelection& selection) const
 {
     const std::int64_t top = topPixel();
-    const auto first = static_cast<int>(top / m_rowHeight);
-    const auto last = static_cast<int>((top + viewport()->height()) / m_rowHeight);
+    const auto first = static_cast<int>(top / m_rowPitch);
+    const auto last = static_cast<int>((top + viewport()->height()) / m_rowPitch);
     QRegion region;
     for (const QItemSelectionRange& range : selection) {
         if (!range.isValid() || range.model() != model())
@@ -226,26 +260,25 @@ void RowTableView::paintEvent(QPaintEvent* event)
     QPainter painter(viewport());
     const int rows = modelRows();
     const std::int64_t topY = topPixel();
-    const auto firstRow = static_cast<int>(topY / m_rowHeight);
+    const auto firstRow = static_cast<int>(topY / m_rowPitch);
     QHeaderView* header = horizontalHeader();
     if (header->count() == 0 || rows <= firstRow)
         return;
     const int gridSize = showGrid() ? 1 : 0;
-    const int gridHint = style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this);
-    const QPen gridPen(QColor::fromRgba(static_cast<QRgb>(gridHint)), 1, gridStyle());
+    const QPen gridPen(gridLineColor(this), 1, gridStyle());
     // Viewport y of the first row's top: zero, or above the viewport when the rows end at its
     // bottom.
-    const auto shift = static_cast<int>(std::int64_t { firstRow } * m_rowHeight - topY);
+    const auto shift = static_cast<int>(std::int64_t { firstRow } * m_rowPitch - topY);
     const auto lastRow = static_cast<int>(
-        std::min<std::int64_t>(rows - 1, (topY + viewport()->height() - 1) / m_rowHeight));
+        std::min<std::int64_t>(rows - 1, (topY + viewport()->height() - 1) / m_rowPitch));
     const QRect cells(
-        0, shift, header->length() - header->offset(), (lastRow - firstRow + 1) * m_rowHeight);
+        0, shift, header->length() - header->offset(), (lastRow - firstRow + 1) * m_rowPitch);
     for (const QRect& dirty : event->region()) {
         const QRect area = dirty & cells;
         if (area.isEmpty())
             continue;
-        const int top = firstRow + (area.top() - shift) / m_rowHeight;
-        const int bottom = firstRow + (area.bottom() - shift) / m_rowHeight;
+        const int top = firstRow + (area.top() - shift) / m_rowPitch;
+        const int bottom = firstRow + (area.bottom() - shift) / m_rowPitch;
         int left = header->visualIndexAt(area.left());
         int right = header->visualIndexAt(area.right());
         if (left < 0)
@@ -253,13 +286,13 @@ void RowTableView::paintEvent(QPaintEvent* event)
         if (right < 0)
             right = header->count() - 1;
         for (int row = top; row <= bottom; ++row) {
-            const int y = shift + (row - firstRow) * m_rowHeight;
+            const int y = shift + (row - firstRow) * m_rowPitch;
             for (int visual = left; visual <= right; ++visual) {
                 const int column = header->logicalIndex(visual);
                 if (header->isSectionHidden(column))
                     continue;
                 option.rect = QRect(columnViewportPosition(column), y,
-                    columnWidth(column) - gridSize, m_rowHeight - gridSize);
+                    columnWidth(column) - gridSize, m_rowPitch - gridSize);
                 drawCell(painter, option, model()->index(row, column));
             }
         }
@@ -268,7 +301,7 @@ void RowTableView::paintEvent(QPaintEvent* event)
         const QPen old = painter.pen();
         painter.setPen(gridPen);
         for (int row = top; row <= bottom; ++row) {
-            const int y = shift + (row - firstRow) * m_rowHeight + m_rowHeight - gridSize;
+            const int y = shift + (row - firstRow) * m_rowPitch + m_rowPitch - gridSize;
             painter.drawLine(area.left(), y, area.right(), y);
         }
         for (int visual = left; visual <= right; ++visual) {

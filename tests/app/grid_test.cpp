@@ -2,7 +2,9 @@
 // through, Escape reverts, Ctrl+Delete deletes, and no key adds rows.
 #include "fakes.h"
 
+#include "app/alarm_delegate.h"
 #include "app/alarm_grid.h"
+#include "app/row_table_view.h"
 #include "engine/alarms_file.h"
 
 #include <QAbstractItemModelTester>
@@ -12,6 +14,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -198,9 +201,10 @@ private slots:
         QCOMPARE(g.grid().row(), 2);
     }
 
-    // The grid lays its rows out itself; a plain table view over the same list, set up alike, is
-    // the yardstick for every pixel, scroll range and hit, at the top, in the middle and at the
-    // end, where the last row sits whole at the bottom.
+    // The grid lays its rows out itself; a plain table view over the same list, set up alike
+    // (19-px rows, the same border, title row and cell painting), is the yardstick for every
+    // pixel, scroll range and hit, at the top, in the middle and at the end, where the last row
+    // sits whole at the bottom.
     void rowsAreWhereATableViewPutsThem()
     {
         RecordingBoxes quiet;
@@ -209,16 +213,19 @@ private slots:
         g.setLines(numbered(150));
         AlarmModel model(g.list());
         QTableView table;
+        table.setFrameStyle(g.frameStyle());
+        table.setHorizontalHeader(new TitleRowHeader(&table));
+        table.setItemDelegate(new AlarmDelegate(&table));
         table.setModel(&model);
         table.resize(g.size());
         table.setWordWrap(false);
         table.setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
         table.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         table.verticalHeader()->hide();
-        table.verticalHeader()->setMinimumSectionSize(18);
-        table.verticalHeader()->setDefaultSectionSize(18);
+        table.verticalHeader()->setMinimumSectionSize(19);
+        table.verticalHeader()->setDefaultSectionSize(19);
         table.horizontalHeader()->setMinimumSectionSize(1);
-        table.horizontalHeader()->setFixedHeight(18);
+        table.horizontalHeader()->setFixedHeight(19);
         table.horizontalHeader()->setHighlightSections(false);
         table.horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         table.setSelectionMode(QAbstractItemView::SingleSelection);
@@ -329,21 +336,89 @@ private slots:
         QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("alarm 199!"));
     }
 
+    // The list's figures: a 2-px sunken border around a client area 189 px wide, a title row
+    // and rows 18 px high each with a 1-px grid line below, the key column 66 px and the message
+    // column the rest of the visible width less the two grid lines, 121 px while no vertical
+    // scroll bar shows; the third column 150 px.
     void messageColumnFillsTheVisibleWidth()
     {
+        AlarmGrid& g = makeGrid({ "1=a", "2=b" });
+        QCOMPARE(g.frameWidth(), 2);
+        QCOMPARE(g.frameShadow(), QFrame::Sunken);
+        QCOMPARE(g.viewport()->width(), 189);
+        QCOMPARE(g.horizontalHeader()->height(), 19);
+        QCOMPARE(g.visualRect(g.model()->index(0, 1)), QRect(67, 0, 121, 18));
+        QCOMPARE(g.visualRect(g.model()->index(1, 0)), QRect(0, 19, 66, 18));
+        QCOMPARE(g.cellWidth(0), 66);
+        QCOMPARE(g.cellWidth(1), 121);
+        QCOMPARE(g.cellWidth(2), 150);
+
         Lines many;
         for (int i = 0; i < 40; ++i)
             many.push_back(std::to_string(i) + "=x");
-        AlarmGrid& g = makeGrid({ "1=a" });
-        QCOMPARE(g.columnWidth(0) + g.columnWidth(1), g.viewport()->width());
-        QCOMPARE(g.columnWidth(2), 150);
-        const int wide = g.columnWidth(1);
         g.setLines(many);
         QTRY_VERIFY(g.verticalScrollBar()->isVisible());
-        QCOMPARE(g.columnWidth(0) + g.columnWidth(1), g.viewport()->width());
-        QVERIFY(g.columnWidth(1) < wide);
-        g.setColumnWidth(0, 90);
-        QCOMPARE(g.columnWidth(0) + g.columnWidth(1), g.viewport()->width());
+        const int bar = g.verticalScrollBar()->width();
+        QCOMPARE(g.viewport()->width(), 189 - bar);
+        QCOMPARE(g.cellWidth(0), 66);
+        QCOMPARE(g.cellWidth(1), 121 - bar);
+        QCOMPARE(g.visualRect(g.model()->index(2, 1)), QRect(67, 38, 121 - bar, 18));
+        // A key column dragged wider leaves the message column the rest.
+        g.setCellWidth(0, 90);
+        QCOMPARE(g.cellWidth(1), 189 - bar - 90 - 2);
+    }
+
+    // With the list at its size, seven entries fit under the title row and the eighth brings
+    // the vertical scroll bar.
+    void theEighthEntryBringsTheScrollBar_data()
+    {
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<bool>("bar");
+        QTest::newRow("none") << 0 << false;
+        QTest::newRow("seven") << 7 << false;
+        QTest::newRow("eight") << 8 << true;
+    }
+
+    void theEighthEntryBringsTheScrollBar()
+    {
+        QFETCH(int, entries);
+        QFETCH(bool, bar);
+        AlarmGrid& g = makeGrid(numbered(entries));
+        QCoreApplication::processEvents();
+        QCOMPARE(g.verticalScrollBar()->isVisible(), bar);
+        QCOMPARE(g.cellWidth(0) + g.cellWidth(1) + 2, g.viewport()->width());
+    }
+
+    // A caption and a cell's text start 2 px in from the cell's left and top edges: each cell
+    // looks exactly like its text drawn there on the cell's own background.
+    void textStartsTwoPixelsIntoItsCell()
+    {
+        AlarmGrid& g = makeGrid({ "7:30:00=Meeting", "8:00:00=Tea" });
+        g.setFocus();
+        const QImage shot = g.grab().toImage();
+        auto expect = [&](QRect cell, QColor background, QColor ink, const QString& text) {
+            QImage want(cell.size(), shot.format());
+            want.fill(background);
+            QPainter painter(&want);
+            painter.setFont(g.font());
+            painter.setPen(ink);
+            painter.drawText(QRect(QPoint(2, 2), cell.size()),
+                Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+            painter.end();
+            return shot.copy(cell) == want;
+        };
+        const QPalette palette = g.palette();
+        const QPoint origin = g.viewport()->geometry().topLeft();
+        // The title row lies above the rows, inside the border.
+        QVERIFY(expect(QRect(2, 2, 66, 18), palette.color(QPalette::Button),
+            palette.color(QPalette::ButtonText), QStringLiteral("Time")));
+        QVERIFY(expect(QRect(2 + 67, 2, 121, 18), palette.color(QPalette::Button),
+            palette.color(QPalette::ButtonText), QStringLiteral("Message")));
+        // The key of the second entry, and its message (the first entry's has the editor on it).
+        QVERIFY(expect(QRect(origin + QPoint(0, 19), QSize(66, 18)), palette.color(QPalette::Base),
+            palette.color(QPalette::Text), QStringLiteral("8:00:00")));
+        QVERIFY(expect(QRect(origin + QPoint(67, 19), QSize(121, 18)),
+            palette.color(QPalette::Base), palette.color(QPalette::Text), QStringLiteral("Tea")));
     }
 };
 
