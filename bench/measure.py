@@ -21,8 +21,7 @@ import tempfile
 import threading
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-import rig as e2e  # noqa: E402  the end-to-end rig's processes and probes
+import rig as e2e  # the end-to-end rig's processes and probes (tests/ on PYTHONPATH)
 
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 OURS_TITLE = "Vexo alarm"
@@ -114,11 +113,10 @@ class Rig:
     def start_desktop(self):
         """The display and the tray host, started by the end-to-end rig: one definition of each
         process the project starts."""
-        e2e.BINARY = os.path.join(self.build, "app", "vexo-alarm")
-        self.desk = e2e.Rig("bench")
+        self.desk = e2e.Rig("bench", program=os.path.join(self.build, "app", "vexo-alarm"))
         self.desk.start_display()
         self.desk.start_tray()
-        env = self.desk._base_env()
+        env = self.desk.base_env()
         env["QT_QPA_PLATFORM"] = "xcb"
         self.env = env
         self.display = self.desk.display
@@ -504,7 +502,7 @@ def ring_once(rig, tag, ring_s=10.0, busy=False, stall=False, lead_s=7, server="
         time.sleep(0.5)
         if not busy and not stall:
             with open(os.path.join(rig.results, f"{tag}-sinks.txt"), "w") as f:
-                f.write(desk._run(["pactl", "list", "sinks"]).stdout)
+                f.write(desk.run(["pactl", "list", "sinks"]).stdout)
         if stall:
             server.send_signal(signal.SIGSTOP)
         stalled_at = time.time()
@@ -547,9 +545,8 @@ def ring_once(rig, tag, ring_s=10.0, busy=False, stall=False, lead_s=7, server="
             watch.done.set()
         if recorder:
             desk.end(recorder.process)
-        for name, process in list(desk._processes):
-            if name == "busy":
-                desk.end(process)
+        for process in desk.processes("busy"):
+            desk.end(process)
         if stall:
             server.send_signal(signal.SIGCONT)
         rig.stop(ours)

@@ -3,11 +3,12 @@
 after start and prints its path; Ctrl+C closes the program the way its close button does, so it
 saves its files, and then stops the display. Ends with the program's exit status.
 
-The display and the tray host are the end-to-end rig's (tests/e2e/rig.py), started and ended as
-the tests start and end them. The program runs where it lies, with the caller's environment, so
-its files are the ones beside it.
+The display and the tray host are the end-to-end rig's (the rig package in tests/), started and
+ended as the tests start and end them; when a screenshot cannot be taken, their logs are shown.
+The program runs where it lies, with the caller's environment, so its files are the ones beside
+it.
 
-Usage: headless.py PROGRAM
+Usage: PYTHONPATH=tests scripts/headless.py PROGRAM
 """
 
 import os
@@ -16,16 +17,19 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "tests",
-                                "e2e"))
+try:
+    import rig
+except ImportError:
+    sys.exit("headless.py: the rig package is not on PYTHONPATH; run it as "
+             "PYTHONPATH=tests scripts/headless.py PROGRAM from the checkout")
 
-import rig  # noqa: E402  (the path above first)
-
-# Where the probes of the screen give up; a program that shows neither a box nor its window by
-# then is shown as it is.
-SHOW_TIMEOUT = 15
+# Where the probes of the screen give up, sized for a busy machine; a program that shows neither
+# a box nor its window by then is shown as it is.
+SHOW_TIMEOUT = 45
+# A window that shows fewer colours than this is not painted yet: the clock, the calendar and
+# the list alone bring more.
+PAINTED_COLOURS = 8
 
 
 def exit_status(returncode):
@@ -40,14 +44,20 @@ def shoot(desk, app):
 
     # On a first start the program says that it found no alarms file before it shows its window:
     # answer that box as a user would, so that the screenshot shows the window.
+    def window_alone():
+        # The answered box may still show for a moment: what counts is the window without it.
+        return app.poll() is not None or (not desk.visible_boxes() and desk.main_window())
+
     rig.poll(shown, SHOW_TIMEOUT)
     if app.poll() is None and desk.visible_boxes():
         desk.answer_box()
-        rig.poll(shown, SHOW_TIMEOUT)
+        rig.poll(window_alone, SHOW_TIMEOUT)
     if app.poll() is not None:
         return  # nothing left to show; the program said why on stderr
     # The window paints a moment after it maps.
-    time.sleep(1)
+    window = desk.main_window()
+    if window:
+        rig.poll(lambda: len(desk.pixels(window)) >= PAINTED_COLOURS, SHOW_TIMEOUT)
     handle, shot = tempfile.mkstemp(prefix="vexo-alarm-", suffix=".png")
     os.close(handle)
     shutil.copyfile(desk.screenshot("screen"), shot)
@@ -73,8 +83,9 @@ def main():
 
     signal.signal(signal.SIGINT, close)
     signal.signal(signal.SIGTERM, close)
-    desk = rig.Rig("headless", copy_program=False)
+    desk = rig.Rig("headless")
     status = 1
+    shot_failed = False
     try:
         desk.start_display()
         desk.start_tray()
@@ -88,6 +99,7 @@ def main():
             shoot(desk, app)
         except (AssertionError, OSError, subprocess.SubprocessError) as error:
             print(f"Screenshot failed: {error}", file=sys.stderr, flush=True)
+            shot_failed = True
         if app.poll() is None:
             print(f"Vexo alarm is running on the virtual display {desk.display}; press Ctrl+C to "
                   "close it.", flush=True)
@@ -104,7 +116,7 @@ def main():
                 app.kill()
                 app.wait()
         try:
-            desk.stop()
+            desk.stop(failed=shot_failed)
         except AssertionError as error:
             print(error, file=sys.stderr)
             status = status or 1

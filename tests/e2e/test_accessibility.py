@@ -39,10 +39,10 @@ def start_accessibility_bus(r):
         return subprocess.run(
             ["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
              "/org/a11y/bus", "--method", "org.a11y.Bus.GetAddress"],
-            env=r._base_env(), capture_output=True, timeout=10).returncode == 0
-    r._spawn("at-spi-bus-launcher",
+            env=r.base_env(), capture_output=True, timeout=10).returncode == 0
+    r.spawn("at-spi-bus-launcher",
              ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately", "--a11y=1"],
-             env=r._base_env())
+             env=r.base_env())
     wait_until(answers, 10, "the accessibility bus")
     return address
 

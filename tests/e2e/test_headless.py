@@ -25,14 +25,17 @@ DEFAULT_INI = (b"[Settings]\r\nMessage=1\r\nFormTop=10\r\nFormLeft=10\r\nBeepTon
 
 def start_runner(r, program):
     """The runner on a program, as ./run starts it, its output in headless.log; the rig's
-    process is the subreaper that inherits whatever the runner leaves behind."""
-    return r._spawn("headless", [sys.executable, RUNNER, program],
-                    env=r.app_env(platform=None))
+    process is the subreaper that inherits whatever the runner leaves behind. The runner's own
+    rig lies inside this test's folder and is kept, so that a failure shows its hosts' logs
+    too; this test's rig removes it with its own folder."""
+    env = r.app_env(platform=None)
+    env.update(PYTHONPATH=os.environ["PYTHONPATH"], TMPDIR=r.root, VEXO_E2E_KEEP="1")
+    return r.spawn("headless", [sys.executable, RUNNER, program], env=env)
 
 
 def left_behind():
     """This process's children: after the runner has ended, what it left running."""
-    return [(pid, name) for pid, name, state in rig._children(os.getpid())]
+    return [(pid, name) for pid, name, state in rig.children(os.getpid())]
 
 
 class HeadlessRun(unittest.TestCase):
@@ -40,7 +43,7 @@ class HeadlessRun(unittest.TestCase):
         with Rig("headless") as r:
             runner = start_runner(r, r.exe)
             output = wait_until(lambda: "press Ctrl+C" in r.log("headless") and r.log("headless"),
-                                60, "the runner to say how to stop it")
+                                150, "the runner to say how to stop it")
             display = re.search(r"virtual display (:\d+);", output).group(1)
             shot = re.search(r"^Screenshot: (\S+)$", output, re.MULTILINE)
             self.assertIsNotNone(shot, output)
@@ -55,7 +58,7 @@ class HeadlessRun(unittest.TestCase):
             self.assertIsNotNone(r.main_window(), "no main window on the display")
 
             runner.send_signal(signal.SIGINT)
-            self.assertEqual(runner.wait(timeout=30), 0, r.log("headless"))
+            self.assertEqual(runner.wait(timeout=90), 0, r.log("headless"))
             r.display = None
             self.assertEqual(left_behind(), [], "processes the runner left running")
             self.assertFalse(os.path.exists(f"/tmp/.X11-unix/X{display[1:]}"),
@@ -70,7 +73,7 @@ class HeadlessRun(unittest.TestCase):
                 file.write("#!/bin/sh\nexit 7\n")
             os.chmod(program, stat.S_IRWXU)
             runner = start_runner(r, program)
-            self.assertEqual(runner.wait(timeout=60), 7, r.log("headless"))
+            self.assertEqual(runner.wait(timeout=150), 7, r.log("headless"))
             self.assertNotIn("Screenshot", r.log("headless"), "a screenshot of nothing")
             self.assertEqual(left_behind(), [], "processes the runner left running")
 

@@ -19,7 +19,7 @@ APART = 0.6
 
 def client_list(r):
     """The windows that a taskbar shows: the window manager's _NET_CLIENT_LIST."""
-    out = r._run(["xprop", "-root", "_NET_CLIENT_LIST"]).stdout
+    out = r.run(["xprop", "-root", "_NET_CLIENT_LIST"]).stdout
     return {int(word.strip(","), 16) for word in out.split() if word.startswith("0x")}
 
 
@@ -56,7 +56,7 @@ class MinimiseRestore(unittest.TestCase):
                                      (main.id, main.x, main.y, main.width, main.height))
                     wait_until(lambda: main.id in client_list(r), 10,
                                "the taskbar entry to return")
-                    wait_until(lambda: r._run(["xdotool", "getactivewindow"]).stdout.strip()
+                    wait_until(lambda: r.run(["xdotool", "getactivewindow"]).stdout.strip()
                                == str(main.id), 10, "the window to become the active one")
                     time.sleep(APART)
 

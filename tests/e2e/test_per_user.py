@@ -37,13 +37,13 @@ def owned_folder(path, mode=0o700):
 
 def start_as_nobody(r, name, exe, home):
     """The program as nobody, with a home and a runtime folder of its own; returns its Popen."""
-    env = r._base_env()
+    env = r.base_env()
     env.update(HOME=home, XDG_RUNTIME_DIR=owned_folder(os.path.join(r.root, f"run-{name}")),
                QT_QPA_PLATFORM="xcb", ASAN_OPTIONS="detect_leaks=1")
     env.pop("XDG_CONFIG_HOME", None)
     argv = ["setpriv", f"--reuid={NOBODY.pw_uid}", f"--regid={NOBODY.pw_gid}",
             "--clear-groups", "--", exe]
-    return r._spawn(name, argv, env=env, cwd=r.root)
+    return r.spawn(name, argv, env=env, cwd=r.root)
 
 
 def main_window_of(r, process):

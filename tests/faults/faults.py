@@ -3,18 +3,15 @@ each with its own log, their windows told apart by process, exact pictures of pa
 and the fixtures whose content a close changes in a way that can be checked byte for byte.
 
 The rig itself (display, tray host, the program copied into a folder of its own, cleanup by PID)
-comes from ../e2e/rig.py and is used as it is.
+comes from the rig package and is used as it is.
 """
 
 import os
 import signal
 import subprocess
-import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "e2e"))
-
-import rig  # noqa: E402  (the path above first)
-from rig import Rig, say, wait_until  # noqa: E402,F401  (re-exported for the tests)
+import rig
+from rig import Rig, say, wait_until  # noqa: F401  (re-exported for the tests)
 
 PREFIX = b"Vexo alarm      Last message of alarm was: "
 INI_KEYS = (b"Message", b"FormTop", b"FormLeft", b"BeepTone", b"LastMessage")
@@ -28,16 +25,16 @@ def start_program(r, name, leaks=True):
     """Starts another copy of the program from the rig's folder, its output in <name>.log, and
     returns its Popen; the rig ends it with the others. leaks=False spares a test that kills the
     program anyway the leak check at exit, which would only lengthen the close it measures."""
-    env = r._base_env()
+    env = r.base_env()
     env["QT_QPA_PLATFORM"] = "xcb"
     # As the rig starts it: a leak or a memory error changes the exit code.
     env["ASAN_OPTIONS"] = f"detect_leaks={1 if leaks else 0}"
-    return r._spawn(name, [r.exe], env=env, cwd=r.root)
+    return r.spawn(name, [r.exe], env=env, cwd=r.root)
 
 
 def main_window_of(r, pid):
     """The viewable main window of one process, or None."""
-    ids = r._run(["xdotool", "search", "--all", "--pid", str(pid),
+    ids = r.run(["xdotool", "search", "--all", "--pid", str(pid),
                   "--name", "^Vexo alarm$"]).stdout.split()
     for wid in ids:
         w = r.window(wid)
@@ -57,13 +54,11 @@ def wait_main_window(r, process, timeout=30):
 
 def class_windows(r):
     """Every window of class vexo-alarm on the display: the main window, boxes, the tray icon."""
-    return r._run(["xdotool", "search", "--class", "vexo-alarm"]).stdout.split()
+    return r.run(["xdotool", "search", "--class", "vexo-alarm"]).stdout.split()
 
 
 def xclose(r, window):
-    result = r._run([rig.XCLOSE, str(window.id)])
-    if result.returncode != 0:
-        raise AssertionError(f"xclose failed: {result.stderr}")
+    r.close_window(window)
 
 
 def wait_exit(process, timeout, log=""):
@@ -88,7 +83,7 @@ def grab(r, x, y, width, height):
     """The raw RGB bytes of a screen rectangle, to tell whether something there changed."""
     result = subprocess.run(
         ["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "-depth", "8",
-         "rgb:-"], env=r._base_env(), capture_output=True, timeout=30)
+         "rgb:-"], env=r.base_env(), capture_output=True, timeout=30)
     if result.returncode != 0 or len(result.stdout) != width * height * 3:
         raise AssertionError(f"screenshot failed: {result.stderr.decode(errors='replace')}")
     return result.stdout

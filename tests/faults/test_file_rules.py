@@ -30,11 +30,11 @@ OLD_ENTRY = b"[Desktop Entry]\nType=Application\nName=Vexo alarm\nExec=\"/old/ve
 def start(r, name, exe=None, prefix=(), **variables):
     """The program (the rig's copy unless exe is given) started through prefix, its output in
     <name>.log."""
-    env = r._base_env()
+    env = r.base_env()
     env["QT_QPA_PLATFORM"] = "xcb"
     env["ASAN_OPTIONS"] = "detect_leaks=1"
     env.update(variables)
-    return r._spawn(name, [*prefix, exe or r.exe], env=env, cwd=r.root)
+    return r.spawn(name, [*prefix, exe or r.exe], env=env, cwd=r.root)
 
 
 def start_as_nobody(r, name):

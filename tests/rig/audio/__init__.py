@@ -1,0 +1,2 @@
+"""Audio: the servers the program plays into (PulseAudio, PipeWire with pipewire-pulse), a
+recorder on the null sink's monitor, and the analysis of what it recorded."""

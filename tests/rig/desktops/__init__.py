@@ -1,0 +1,10 @@
+"""The desktops the rig runs, one module each, mixed into `rig.Rig`:
+
+- `xvfb`: Xvfb with trayer (an XEmbed tray) and openbox;
+- `xfce`: xfce4-panel's notification area (XEmbed, and StatusNotifierItem on a session bus);
+- `sway`: headless sway with XWayland and waybar's notification area (StatusNotifierItem).
+
+A new desktop is a module here with one mixin class whose `start_*` methods start its
+processes through `self.spawn()` and wait on a condition that shows each one serving; add the
+class to `Rig`'s bases in `rig/core.py`.
+"""

@@ -1,0 +1,38 @@
+"""Xvfb, the plainest X desktop: a virtual screen, trayer's XEmbed tray, openbox when a test needs
+a window manager."""
+
+from ..waits import wait_until
+from ..x11 import selection_owned
+
+TRAYER = ["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
+          "--height", "24", "--SetDockType", "true", "--transparent", "false"]
+
+
+class XvfbDesktop:
+    def start_display(self):
+        """Xvfb on a display number that it picks itself, so that parallel tests never meet."""
+        # -noreset: the server would otherwise reset whenever its last client leaves, and refuse
+        # the next one (a probe, then the tray host) while it does.
+        number = self.spawn_until_ready(
+            "xvfb", ["Xvfb", "-displayfd", "{fd}", "-screen", "0", "1024x768x24", "-nolisten",
+                     "tcp", "-noreset"], self.base_env())
+        if not number.isdigit():
+            raise AssertionError(f"Xvfb did not start: {self.log('xvfb')}")
+        # Xvfb writes the number only once it accepts connections.
+        self.display = ":" + number
+        return self.display
+
+    def start_tray(self, wait=True):
+        """trayer: an XEmbed notification area."""
+        self.spawn("trayer", TRAYER, env=self.base_env())
+        if wait:
+            self.wait_xembed_tray()
+
+    def wait_xembed_tray(self, timeout=30):
+        wait_until(lambda: selection_owned(self.display, "_NET_SYSTEM_TRAY_S0"), timeout,
+                   "the tray host to own the tray selection")
+
+    def start_window_manager(self):
+        self.spawn("openbox", ["openbox", "--sm-disable"], env=self.base_env())
+        wait_until(lambda: selection_owned(self.display, "WM_S0"), 30,
+                   "the window manager to take over the screen")

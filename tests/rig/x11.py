@@ -1,0 +1,243 @@
+"""X11: what the tests see of the program's windows and bell on an X display (or XWayland), and
+how they click and type as a user does."""
+
+import ctypes
+import os
+import subprocess
+import time
+
+from .waits import wait_until
+
+YELLOW, OLIVE = "#FFFF00", "#808000"
+RED, DARK_RED = "#FF0000", "#800000"
+
+
+def bell_colour(counts):
+    """'yellow' or 'red' for the colour counts of a bell's picture, or a description of what it
+    holds instead."""
+    if counts.get(RED, 0) > 20 and counts.get(DARK_RED, 0) > 5 and not counts.get(YELLOW):
+        return "red"
+    if counts.get(YELLOW, 0) > 20 and counts.get(OLIVE, 0) > 5 and not counts.get(RED):
+        return "yellow"
+    return repr(counts)
+
+
+class _Xlib:
+    """The few X calls that no command-line tool answers or times well enough: who owns a
+    selection, and a mouse press through XTEST whose moment is known to the millisecond (xdotool
+    spends some 15 ms starting and holds a click's button for 100 ms)."""
+
+    def __init__(self):
+        lib = ctypes.CDLL("libX11.so.6")
+        lib.XOpenDisplay.restype = ctypes.c_void_p
+        lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        lib.XInternAtom.restype = ctypes.c_ulong
+        lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        lib.XGetSelectionOwner.restype = ctypes.c_ulong
+        lib.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        lib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.lib = lib
+        self._xtst = None
+
+    def _open(self, display):
+        handle = self.lib.XOpenDisplay(display.encode())
+        if not handle:
+            raise AssertionError(f"cannot open display {display}")
+        return handle
+
+    def selection_owned(self, display, selection):
+        try:
+            handle = self._open(display)
+        except AssertionError:
+            return False
+        try:
+            atom = self.lib.XInternAtom(handle, selection.encode(), 0)
+            return self.lib.XGetSelectionOwner(handle, atom) != 0
+        finally:
+            self.lib.XCloseDisplay(handle)
+
+    def timed_click(self, display, x, y, button=1):
+        """Moves the pointer to (x, y) and clicks; returns the wall time once the X server has
+        taken the press."""
+        if self._xtst is None:
+            xtst = ctypes.CDLL("libXtst.so.6")
+            xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                                  ctypes.c_int, ctypes.c_ulong]
+            xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                  ctypes.c_ulong]
+            self._xtst = xtst
+        handle = self._open(display)
+        try:
+            self._xtst.XTestFakeMotionEvent(handle, -1, x, y, 0)
+            self.lib.XSync(handle, 0)
+            self._xtst.XTestFakeButtonEvent(handle, button, 1, 0)
+            self.lib.XSync(handle, 0)
+            pressed = time.time()
+            self._xtst.XTestFakeButtonEvent(handle, button, 0, 0)
+            self.lib.XSync(handle, 0)
+            return pressed
+        finally:
+            self.lib.XCloseDisplay(handle)
+
+
+_xlib = None
+
+
+def xlib():
+    global _xlib
+    if _xlib is None:
+        _xlib = _Xlib()
+    return _xlib
+
+
+def selection_owned(display, selection):
+    """Whether some client owns an X selection (a tray's _NET_SYSTEM_TRAY_S0, a window
+    manager's WM_S0) on the display."""
+    return xlib().selection_owned(display, selection)
+
+
+class Window:
+    """A top-level window as xwininfo and xprop see it."""
+
+    def __init__(self, wid, x, y, width, height, viewable, dialog):
+        self.id, self.x, self.y = wid, x, y
+        self.width, self.height = width, height
+        self.viewable, self.dialog = viewable, dialog
+
+    def __repr__(self):
+        kind = "dialog" if self.dialog else "window"
+        state = "viewable" if self.viewable else "unmapped"
+        return f"<{kind} {self.id} {self.width}x{self.height}+{self.x}+{self.y} {state}>"
+
+
+class X11:
+    """The probes and the hands of a test on the rig's X display. The rig that mixes this in
+    gives `display`, `xclose`, `run()` and `base_env()`."""
+
+    def xdotool(self, *args):
+        result = self.run(["xdotool", *args])
+        if result.returncode != 0 and result.stderr.strip():
+            raise AssertionError(f"xdotool {' '.join(args)}: {result.stderr}")
+        return result.stdout
+
+    def window(self, wid):
+        """The window's geometry and state, or None when it is gone."""
+        info = self.run(["xwininfo", "-id", str(wid)])
+        if info.returncode != 0:
+            return None
+        fields = {}
+        for line in info.stdout.splitlines():
+            if ":" in line:
+                key, _, value = line.strip().partition(":")
+                fields[key.strip()] = value.strip()
+        types = self.run(["xprop", "-id", str(wid), "_NET_WM_WINDOW_TYPE"]).stdout
+        try:
+            return Window(int(wid), int(fields["Absolute upper-left X"]),
+                          int(fields["Absolute upper-left Y"]), int(fields["Width"]),
+                          int(fields["Height"]), fields.get("Map State") == "IsViewable",
+                          "_NET_WM_WINDOW_TYPE_DIALOG" in types)
+        except KeyError:
+            return None  # gone between the two questions
+
+    def named_windows(self):
+        """Every top-level window titled "Vexo alarm": the main window and the program's boxes
+        (the notification-area icon has no title)."""
+        ids = self.run(["xdotool", "search", "--name", "^Vexo alarm$"]).stdout.split()
+        return [w for w in (self.window(wid) for wid in ids) if w]
+
+    def visible_boxes(self):
+        return [w for w in self.named_windows() if w.viewable and w.dialog]
+
+    def main_window(self, viewable=True):
+        found = [w for w in self.named_windows() if not w.dialog and w.width > 100
+                 and (w.viewable or not viewable)]
+        return found[0] if found else None
+
+    def clock_field(self):
+        """The clock's field in the main window, as a Window for pixels()."""
+        window = self.main_window()
+        if not window:
+            raise AssertionError("no main window")
+        # The field lies at (16, 16) in the clock panel, which lies at (192, 8).
+        return Window(window.id, window.x + 208, window.y + 24, 161, 21, True, False)
+
+    def tray_icon(self):
+        ids = self.run(["xdotool", "search", "--class", "vexo-alarm"]).stdout.split()
+        for wid in ids:
+            w = self.window(wid)
+            if w and w.viewable and (w.width, w.height) == (22, 22):
+                return w
+        return None
+
+    def pixels(self, window):
+        """Colour -> pixel count over the window's area, read from the screen as it shows."""
+        result = subprocess.run(
+            ["import", "-window", "root", "-crop",
+             f"{window.width}x{window.height}+{window.x}+{window.y}", "-depth", "8", "txt:-"],
+            env=self.base_env(), capture_output=True, text=True, timeout=60)
+        if result.returncode != 0:
+            raise AssertionError(f"screenshot failed: {result.stderr}")
+        counts = {}
+        for line in result.stdout.splitlines()[1:]:
+            colour = line.split()[2] if len(line.split()) > 2 else None
+            if colour and colour.startswith("#"):
+                colour = colour[:7].upper()
+                counts[colour] = counts.get(colour, 0) + 1
+        return counts
+
+    def screenshot(self, name):
+        path = os.path.join(self.root, f"{name}.png")
+        subprocess.run(["import", "-window", "root", path], env=self.base_env(),
+                       capture_output=True, timeout=60)
+        return path
+
+    def icon_colour(self):
+        """'yellow', 'red', or a description of what the icon shows instead."""
+        icon = self.tray_icon()
+        if not icon:
+            return "no icon"
+        return bell_colour(self.pixels(icon))
+
+    def click_icon(self, repeat=1, button=1):
+        """Clicks the XEmbed icon: button 1 left, 2 middle, 3 right."""
+        icon = self.tray_icon()
+        if not icon:
+            raise AssertionError("no notification-area icon to click")
+        args = ["mousemove", "--window", str(icon.id), "11", "11", "click"]
+        if repeat > 1:
+            args += ["--repeat", str(repeat), "--delay", "80"]
+        self.xdotool(*args, str(button))
+
+    def click_icon_timed(self):
+        """A left click on the icon; returns the wall time of the press, which is what the
+        program reacts to."""
+        icon = self.tray_icon()
+        if not icon:
+            raise AssertionError("no notification-area icon to click")
+        return xlib().timed_click(self.display, icon.x + 11, icon.y + 11)
+
+    def close_main_window(self):
+        """What a window manager's close button does: WM_DELETE_WINDOW to the main window.
+        Returns the wall time just before the message was sent."""
+        window = self.main_window(viewable=False)
+        if not window:
+            raise AssertionError("no main window to close")
+        started = time.time()
+        self.close_window(window)
+        return started
+
+    def close_window(self, window):
+        """WM_DELETE_WINDOW to one window, through the rig's copy of xclose."""
+        result = self.run([self.xclose, str(window.id)])
+        if result.returncode != 0:
+            raise AssertionError(f"xclose failed: {result.stderr}")
+
+    def answer_box(self):
+        """Answers the box on screen with Return, as a user at the keyboard would."""
+        box = wait_until(lambda: (self.visible_boxes() or [None])[0], 30, "a box")
+        # Typed through XTEST into the box, which has the keyboard focus: no window manager is
+        # needed to give it.
+        self.xdotool("windowfocus", "--sync", str(box.id))
+        self.xdotool("key", "Return")
+        return box
