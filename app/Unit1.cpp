@@ -20,6 +20,7 @@
 #include "engine/tick.h"
 #include "settings/profile_file.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -74,6 +76,25 @@ QFont windowFont()
     return font;
 }
 
+// The settings file holds the window's position in the screen's own pixels; Qt places windows in
+// pixels scaled by the screen's ratio (1.5 on a 144-dpi screen). Qt keeps a screen's top-left
+// corner in the screen's pixels and scales what lies beyond it.
+QPoint toScreenPixels(QPoint scaled, const QScreen* screen)
+{
+    if (!screen)
+        return scaled;
+    const QPoint origin = screen->geometry().topLeft();
+    return origin + (scaled - origin) * screen->devicePixelRatio();
+}
+
+QPoint fromScreenPixels(QPoint screenPixels, const QScreen* screen)
+{
+    if (!screen)
+        return screenPixels;
+    const QPoint origin = screen->geometry().topLeft();
+    return origin + (screenPixels - origin) / screen->devicePixelRatio();
+}
+
 // The time picker shows the user's own time format.
 QString timeEditFormat(const vexo::TimeSettings& settings)
 {
@@ -109,6 +130,7 @@ TForm1::TForm1(FormServices services)
     , m_boxes(*m_services.boxes)
     , m_files(m_services.executablePath, m_services.userFilesFolder)
 {
+    m_boxes.setOwner(this);
     m_timeSettings = m_services.timeSettings ? m_services.timeSettings() : vexo::TimeSettings {};
     buildControls();
     // The components come alive while the window is built: timers first, then the icon.
@@ -124,6 +146,7 @@ TForm1::TForm1(FormServices services)
     TrayIcon1->setIconIndex(0);
     // A failure inside the start sequence is reported, and the window still comes up.
     handle(&TForm1::FormCreate);
+    m_created = true;
     applySizingRule();
 }
 
@@ -281,15 +304,27 @@ QSize TForm1::contentSize() const
 
 QPoint TForm1::position() const
 {
-    return pos() == m_placedAt ? m_position : pos();
+    return pos() == m_placedAt ? m_position : toScreenPixels(pos(), screen());
 }
 
 void TForm1::placeAt(QPoint position)
 {
     m_position = position;
-    move(std::clamp(position.x(), -kPlaceableLimit, kPlaceableLimit),
+    const QPoint placeable(std::clamp(position.x(), -kPlaceableLimit, kPlaceableLimit),
         std::clamp(position.y(), -kPlaceableLimit, kPlaceableLimit));
+    move(fromScreenPixels(placeable, screenAt(placeable)));
     m_placedAt = pos();
+}
+
+QScreen* TForm1::screenAt(QPoint screenPixels) const
+{
+    for (QScreen* candidate : QGuiApplication::screens()) {
+        const QRect area(candidate->geometry().topLeft(),
+            (QSizeF(candidate->geometry().size()) * candidate->devicePixelRatio()).toSize());
+        if (area.contains(screenPixels))
+            return candidate;
+    }
+    return screen();
 }
 
 void TForm1::applySizingRule()
@@ -524,12 +559,24 @@ void TForm1::Button3Click()
 
 void TForm1::restoreFromTray()
 {
+    // A box of the start sequence lets the bell's clicks through; the window itself shows only
+    // once the start sequence has placed it.
+    if (!m_created)
+        return;
     if (isMinimized() || isHidden()) {
         setWindowState(windowState() & ~Qt::WindowMinimized);
         show();
     }
     raise();
     activateWindow();
+    // A box that waits for its answer comes back with the window (a window manager minimises
+    // it with the window it belongs to), in front of it.
+    if (QWidget* box = QApplication::activeModalWidget(); box && box != this) {
+        box->setWindowState(box->windowState() & ~Qt::WindowMinimized);
+        box->show();
+        box->raise();
+        box->activateWindow();
+    }
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

@@ -29,6 +29,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScreen;
 class WallTimer;
 class TCSpinEdit;
 class TimePicker;
@@ -119,7 +120,8 @@ public:
 
     // Where the alarms file and the settings file are read and written.
     const vexo::FilePlaces& files() const { return m_files; }
-    // Top and Left of the window, as the settings file holds them. A position beyond what the
+    // Top and Left of the window in screen pixels, as the settings file holds them (on a scaled
+    // screen Qt's own coordinates are smaller by the screen's ratio). A position beyond what the
     // window system can place is kept here while the window stands as near to it as it can.
     int Top() const { return position().y(); }
     int Left() const { return position().x(); }
@@ -161,8 +163,11 @@ private:
     void applySizingRule();
     void fitPanel1();
     void updateTimeFormat();
+    // In the screen's own pixels, as the settings file holds them.
     QPoint position() const;
     void placeAt(QPoint position);
+    // The screen that shows a point given in screen pixels; the window's own when none does.
+    QScreen* screenAt(QPoint screenPixels) const;
 
     FormServices m_services;
     MessageBoxes& m_boxes;
@@ -173,6 +178,8 @@ private:
     std::string m_clockText;
     bool m_alarmQueued = false;
     bool m_closed = false;
+    // The start sequence has run.
+    bool m_created = false;
     // Where the settings file put the window.
     std::optional<QPoint> m_loadedPosition;
     // An alarms file that was there at start but would not load: a save over it keeps it aside.

@@ -83,6 +83,27 @@ std::string qtPlatformForSession()
         variable("WAYLAND_DISPLAY"), variable("DISPLAY"), variable("QT_QPA_PLATFORM"));
 }
 
+std::string missingDisplay(std::string_view platform)
+{
+    const std::string_view chosen = platform.empty() ? variable("QT_QPA_PLATFORM") : platform;
+    const bool x11 = chosen.starts_with("xcb");
+    const bool wayland = chosen.starts_with("wayland");
+    // Qt's other platforms (offscreen, vnc, ...) need no display of the session's.
+    if (!chosen.empty() && !x11 && !wayland)
+        return {};
+    if (wayland || (!x11 && !variable("WAYLAND_DISPLAY").empty()))
+        return variable("WAYLAND_DISPLAY").empty() ? "WAYLAND_DISPLAY is not set" : "";
+    if (variable("DISPLAY").empty())
+        return x11 ? "DISPLAY is not set" : "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    // Qt would end the program by abort() on a display it cannot reach.
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool reached = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    if (!reached)
+        return "the X display " + std::string(variable("DISPLAY")) + " does not answer";
+    return {};
+}
+
 bool compositorPlacesWindows()
 {
     return !variable("WAYLAND_DISPLAY").empty()

@@ -13,6 +13,11 @@ std::string qtPlatformFor(
 // The same from this process's environment.
 std::string qtPlatformForSession();
 
+// Why no window can be shown in this session, or empty when a display is at hand (or the platform
+// chosen needs none): no DISPLAY and no WAYLAND_DISPLAY, or an X display that does not answer.
+// `platform` is what the program asks Qt for, qtPlatformForSession's answer.
+std::string missingDisplay(std::string_view platform);
+
 // True on a Wayland session: the compositor, not the program, decides where the window goes (and
 // a Wayland client is not even told where that is).
 bool compositorPlacesWindows();

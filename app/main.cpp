@@ -30,6 +30,12 @@ int main(int argc, char** argv)
     // The program takes no command line of its own; Qt sees only the program name, and the
     // platform chosen for the session.
     std::string platform = qtPlatformForSession();
+    // Started where no screen is (a service, a shell over ssh), the program says why it does not
+    // show up, and ends as it always does.
+    if (const std::string reason = missingDisplay(platform); !reason.empty()) {
+        std::fprintf(stderr, "vexo-alarm: no display to show the window on: %s\n", reason.c_str());
+        return 0;
+    }
     char platformOption[] = "-platform";
     std::vector<char*> qtArgv;
     if (argc > 0) {

@@ -4,13 +4,20 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 
 namespace {
 
-void showBox(QMessageBox::Icon icon, const std::string& text)
+void showBox(QWidget* owner, QMessageBox::Icon icon, const std::string& text)
 {
-    QMessageBox box(icon, QApplication::applicationDisplayName(), toQString(text), QMessageBox::Ok);
+    QMessageBox box(
+        icon, QApplication::applicationDisplayName(), toQString(text), QMessageBox::Ok, owner);
+    // Qt would hold back input to every window of the program, the bell's own included, so a
+    // ringing alarm could not be silenced while a box waits. Modal to the window alone it is the
+    // same box for the user: the program has no other window to use meanwhile.
+    if (owner)
+        box.setWindowModality(Qt::WindowModal);
     // A modal box runs its own event loop, so the timers keep ticking while it waits.
     box.adjustSize();
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -22,11 +29,16 @@ void showBox(QMessageBox::Icon icon, const std::string& text)
 
 class RealBoxes final : public MessageBoxes {
 public:
-    void message(const std::string& text) override { showBox(QMessageBox::NoIcon, text); }
+    void message(const std::string& text) override { showBox(m_owner, QMessageBox::NoIcon, text); }
     void error(const std::string& text) override
     {
-        showBox(QMessageBox::Critical, errorBoxText(text));
+        showBox(m_owner, QMessageBox::Critical, errorBoxText(text));
     }
+    void setOwner(QWidget* owner) override { m_owner = owner; }
+
+private:
+    // Cleared when the window goes, so a box reporting why it could not be built has none.
+    QPointer<QWidget> m_owner;
 };
 
 } // namespace

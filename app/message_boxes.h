@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+class QWidget;
+
 // The two ways the program speaks to the user. The window and the grid receive the boxes as a
 // service, so that tests can answer them without blocking.
 class MessageBoxes {
@@ -12,6 +14,10 @@ public:
     virtual void message(const std::string& text) = 0;
     // An exception's report: stop icon, one OK button, text as errorBoxText gives it.
     virtual void error(const std::string& text) = 0;
+    // The window the boxes belong to. A box then holds back input to that window alone, so that
+    // the bell in the notification area (a window of its own) still takes clicks while a box
+    // waits; without one a box holds back the whole program.
+    virtual void setOwner(QWidget* owner) { static_cast<void>(owner); }
 };
 
 // Modal Qt message boxes, centred on the primary screen.

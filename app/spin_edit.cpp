@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -72,4 +73,15 @@ void TCSpinEdit::focusOutEvent(QFocusEvent* event)
     if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
         SetValue(GetValue());
     QAbstractSpinBox::focusOutEvent(event);
+}
+
+void TCSpinEdit::keyPressEvent(QKeyEvent* event)
+{
+    // The field steps by one, with the arrow keys and buttons only: Qt's spin box would step by
+    // ten on the page keys.
+    if (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) {
+        event->ignore();
+        return;
+    }
+    QAbstractSpinBox::keyPressEvent(event);
 }

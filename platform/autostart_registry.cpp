@@ -1,5 +1,6 @@
 #include "platform/autostart_registry.h"
 
+#include "engine/utf8.h"
 #include "engine/whole_file.h"
 
 #include <fcntl.h>
@@ -11,46 +12,6 @@
 namespace vexo {
 
 namespace {
-
-    // A desktop entry is UTF-8 throughout, and a path that is not valid UTF-8 cannot be written
-    // into one in any escaped form: the file would be rejected, or the path read back as another
-    // one. Overlong forms, surrogates and code points above U+10FFFF are invalid too.
-    bool isValidUtf8(std::string_view text)
-    {
-        struct Form {
-            unsigned char mask, lead; // the lead byte's fixed bits
-            std::size_t length;
-            char32_t least; // below this the form is overlong
-        };
-        constexpr Form forms[]
-            = { { 0xE0, 0xC0, 2, 0x80 }, { 0xF0, 0xE0, 3, 0x800 }, { 0xF8, 0xF0, 4, 0x10000 } };
-        std::size_t i = 0;
-        while (i < text.size()) {
-            const auto lead = static_cast<unsigned char>(text[i]);
-            if (lead < 0x80) {
-                ++i;
-                continue;
-            }
-            const Form* form = nullptr;
-            for (const Form& f : forms) {
-                if ((lead & f.mask) == f.lead)
-                    form = &f;
-            }
-            if (!form || text.size() - i < form->length)
-                return false;
-            char32_t code = lead & static_cast<unsigned char>(~form->mask);
-            for (std::size_t k = 1; k < form->length; ++k) {
-                const auto next = static_cast<unsigned char>(text[i + k]);
-                if ((next & 0xC0) != 0x80)
-                    return false;
-                code = (code << 6) | (next & 0x3F);
-            }
-            if (code < form->least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-                return false;
-            i += form->length;
-        }
-        return true;
-    }
 
     std::string_view unquoted(std::string_view quotedPath)
     {
@@ -81,7 +42,8 @@ std::optional<std::string> desktopExecValue(std::string_view quotedPath)
     const std::string_view path = unquoted(quotedPath);
     // A line end would end the key early; other control bytes have no escape at all. A % would
     // be written as %%, which the rules allow, but GLib-based sessions refuse to start such an
-    // entry, and nobody would be told.
+    // entry, and nobody would be told. A desktop entry is UTF-8 throughout: a path that is not
+    // valid UTF-8 has no escaped form in it.
     if (hasControlByte(path) || !isValidUtf8(path) || path.find('%') != std::string_view::npos)
         return std::nullopt;
 

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,7 +79,14 @@ struct FakeTray final : TrayIcon {
 struct RecordingBoxes final : MessageBoxes {
     std::vector<std::string> messages;
     std::vector<std::string> errors;
-    void message(const std::string& text) override { messages.push_back(text); }
+    // Runs while a message is shown, as events handled under a real box would.
+    std::function<void()> onMessage;
+    void message(const std::string& text) override
+    {
+        messages.push_back(text);
+        if (onMessage)
+            onMessage();
+    }
     void error(const std::string& text) override { errors.push_back(text); }
 };
 

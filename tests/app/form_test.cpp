@@ -269,6 +269,45 @@ private slots:
         QVERIFY(readBytes(rig.path("vexo-alarm.INI")).find("BeepTone=700") != std::string::npos);
     }
 
+    // Some window managers leave a minimised window unmapped and no longer marked minimised: the
+    // bell's double click brings it back all the same.
+    void bellDoubleClickBringsTheWindowBack_data()
+    {
+        QTest::addColumn<bool>("stillMarkedMinimised");
+        QTest::newRow("minimised") << true;
+        QTest::newRow("hidden, no longer marked minimised") << false;
+    }
+    void bellDoubleClickBringsTheWindowBack()
+    {
+        QFETCH(bool, stillMarkedMinimised);
+        FormRig rig;
+        rig.alarms("");
+        TForm1& form = rig.start();
+        form.show();
+        form.showMinimized();
+        QTRY_VERIFY(form.isHidden());
+        if (!stillMarkedMinimised)
+            form.setWindowState(form.windowState() & ~Qt::WindowMinimized);
+        QCOMPARE(form.isMinimized(), stillMarkedMinimised);
+        rig.tray->doubleClick();
+        QVERIFY(form.isVisible());
+        QVERIFY(!form.isMinimized());
+    }
+
+    // A box of the start sequence leaves the bell working, but the window shows only once the
+    // start sequence has placed it.
+    void bellDoubleClickDuringTheStartBoxShowsNothing()
+    {
+        FormRig rig;
+        rig.ini("[Settings]\r\nFormTop=120\r\nFormLeft=140\r\n");
+        rig.boxes.onMessage = [&] { rig.tray->doubleClick(); };
+        TForm1& form = rig.start();
+        QCOMPARE(rig.boxes.messages, Lines { "ERROR while load alarms" });
+        QVERIFY(form.isHidden());
+        form.show();
+        QCOMPARE(form.pos(), QPoint(140, 120));
+    }
+
     void emptyListSavesZeroBytes()
     {
         FormRig rig;

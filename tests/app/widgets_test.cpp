@@ -9,11 +9,13 @@
 #include "app/time_picker.h"
 
 #include <QAccessible>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <optional>
 
@@ -144,6 +146,69 @@ private slots:
         QCOMPARE(spin.GetValue(), 300);
         spin.stepBy(-1);
         QCOMPARE(spin.GetValue(), 300);
+    }
+
+    void spinEditKeysStepByOne_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Up") << int(Qt::Key_Up) << 0 << "1001";
+        QTest::newRow("Down") << int(Qt::Key_Down) << 0 << "999";
+        QTest::newRow("Page Up") << int(Qt::Key_PageUp) << 0 << "1000";
+        QTest::newRow("Page Down") << int(Qt::Key_PageDown) << 0 << "1000";
+        QTest::newRow("Ctrl+Page Up") << int(Qt::Key_PageUp) << int(Qt::ControlModifier) << "1000";
+        QTest::newRow("Ctrl+Page Down")
+            << int(Qt::Key_PageDown) << int(Qt::ControlModifier) << "1000";
+    }
+    void spinEditKeysStepByOne()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, shown);
+        QWidget window;
+        auto* spin = new TCSpinEdit(300, 2000, &window);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        spin->setFocus();
+        QTRY_VERIFY(spin->hasFocus());
+        spin->SetValue(1000);
+        QTest::keyClick(spin, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(spin->lineEdit()->text(), shown);
+    }
+
+    // The field's own context menu takes the focus to a popup: that is no leaving of the field.
+    void spinEditKeepsItsTextWhileItsContextMenuIsOpen()
+    {
+        QWidget window;
+        auto* spin = new TCSpinEdit(300, 2000, &window);
+        auto* other = new QLineEdit(&window);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        spin->setFocus();
+        QTRY_VERIFY(spin->hasFocus());
+        spin->lineEdit()->setText(QStringLiteral("2500"));
+        QString shownWhileOpen;
+        bool menuSeen = false;
+        QTimer::singleShot(0, spin, [&] {
+            QWidget* menu = QApplication::activePopupWidget();
+            menuSeen = menu != nullptr;
+            shownWhileOpen = spin->lineEdit()->text();
+            if (menu)
+                menu->close();
+        });
+        QContextMenuEvent request(
+            QContextMenuEvent::Keyboard, QPoint(5, 5), spin->mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(spin, &request);
+        QVERIFY(menuSeen);
+        QCOMPARE(shownWhileOpen, QStringLiteral("2500"));
+        QCOMPARE(spin->lineEdit()->text(), QStringLiteral("2500"));
+        // The limits still apply when the focus really goes to another control.
+        QApplication::setActiveWindow(&window);
+        spin->setFocus();
+        QTRY_VERIFY(spin->hasFocus());
+        other->setFocus();
+        QCOMPARE(spin->lineEdit()->text(), QStringLiteral("2000"));
     }
 
     void insertedTextStaysOnOneLine_data()

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vexo {
+
+// The length of the well-formed UTF-8 sequence at the start of bytes, and its code point in
+// codePoint; 0 when the first byte starts none. Overlong forms, surrogates, code points above
+// U+10FFFF and sequences cut short are not well formed.
+std::size_t decodeUtf8(std::string_view bytes, char32_t& codePoint);
+
+// True when bytes are well-formed UTF-8 throughout.
+bool isValidUtf8(std::string_view bytes);
+
+// Appends the UTF-8 form of a code point (no surrogate, at most U+10FFFF).
+void appendUtf8(std::string& out, char32_t codePoint);
+
+} // namespace vexo

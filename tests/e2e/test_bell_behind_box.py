@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""A box on screen leaves the bell working: with "You must write text for message" open, an alarm
+rings, a real click on the bell acknowledges it and a real double click brings the minimised
+window back, box and all, on an XEmbed tray (trayer) and on a StatusNotifierItem host (Xfce's
+panel). The box still holds the window: it waits for its answer, then the window closes as usual.
+
+Run: test_bell_behind_box.py --binary <vexo-alarm> --xclose <xclose>
+"""
+
+import time
+import unittest
+
+import rig
+from rig import XFCE_ICON_AT, Rig, poll, time_text, wait_until
+
+# Longer than any double-click interval, so that two clicks count as two.
+APART = 0.6
+# Where the pane button and "Add alarm" lie in the window's client area.
+PANE_BUTTON = (84, 221)
+ADD_ALARM = (85, 348)
+
+
+def open_refusal_box(r, main):
+    """Opens the panes and adds the field's initial "Text", which the program refuses in a box."""
+    r.xdotool("mousemove", "--window", str(main.id), *map(str, PANE_BUTTON), "click", "1")
+    wait_until(lambda: (r.main_window() or main).height > main.height, 10, "the panes to open")
+    r.xdotool("mousemove", "--window", str(main.id), *map(str, ADD_ALARM), "click", "1")
+    return wait_until(lambda: (r.visible_boxes() or [None])[0], 10, "the refusal box")
+
+
+class BellBehindABox(unittest.TestCase):
+    def check(self, r, colour, click, double_click, lead):
+        """The common course on a desktop that is up: colour() reads the bell, click() and
+        double_click() are real clicks on it."""
+        alarm = int(time.time()) + lead
+        r.write_alarms(time_text(alarm) + b"=Behind a box\r\n")
+        r.start_app()
+        main = wait_until(r.main_window, 30, "the main window")
+        wait_until(lambda: colour() == "yellow", 10, "the quiet bell")
+        box = open_refusal_box(r, main)
+        self.assertTrue(alarm - time.time() > 1, "the box came too late for the test")
+        self.assertTrue(poll(lambda: colour() == "red", alarm - time.time() + 3),
+                        f"the alarm did not ring: {colour()}")
+
+        click()
+        self.assertTrue(poll(lambda: colour() == "yellow", 3),
+                        f"a click with the box open did not acknowledge: {colour()}")
+        self.assertEqual([b.id for b in r.visible_boxes()], [box.id], "the box went away")
+
+        r.xdotool("windowminimize", "--sync", str(main.id))
+        wait_until(lambda: not r.main_window(), 10, "the window to hide")
+        time.sleep(APART)
+        double_click()
+        back = wait_until(r.main_window, 10, "the window after a double click with the box open")
+        self.assertEqual(back.id, main.id)
+        wait_until(lambda: r.visible_boxes(), 10, "the box to come back with the window")
+
+        # The box still holds the window: a click on the pane button does nothing.
+        expanded = r.main_window()
+        r.xdotool("mousemove", "--window", str(main.id), *map(str, PANE_BUTTON), "click", "1")
+        time.sleep(APART)
+        self.assertEqual(r.main_window().height, expanded.height, "the box let a click through")
+        r.answer_box()
+        wait_until(lambda: not r.visible_boxes(), 10, "the box to close")
+        r.close_main_window()
+        r.assert_exit_ok()
+        self.assertEqual(r.read(r.alarms_path), time_text(alarm) + b"=Behind a box\r\n")
+
+    def test_xembed_tray(self):
+        with Rig("bell-box-xembed") as r:
+            r.start_display()
+            r.start_window_manager()
+            r.start_tray()
+            self.check(r, r.icon_colour, r.click_icon, lambda: r.click_icon(repeat=2), 25)
+
+    def test_status_notifier_host(self):
+        with Rig("bell-box-sni") as r:
+            r.start_display()
+            r.start_session_bus()
+            r.start_window_manager()
+            r.start_xfce_panel()
+
+            def click(repeat=1):
+                r.xdotool("mousemove", *map(str, XFCE_ICON_AT), "click", "--repeat", str(repeat),
+                          "--delay", "80", "1")
+            self.check(r, r.sni_icon_colour, click, lambda: click(2), 30)
+
+
+if __name__ == "__main__":
+    rig.main()
