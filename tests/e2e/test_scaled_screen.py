@@ -6,7 +6,7 @@ window moved on the screen is saved where it stands.
 Run: test_scaled_screen.py --binary <vexo-alarm> --xclose <xclose>
 """
 
-import subprocess
+import os
 import unittest
 
 import rig
@@ -17,8 +17,11 @@ class ScaledScreen(unittest.TestCase):
     def test_position_in_screen_pixels(self):
         with Rig("scaled-screen") as r:
             r.start_display()
-            subprocess.run(["xrdb", "-merge"], input=b"Xft.dpi: 144\n", env=r._base_env(),
-                           check=True, timeout=15)
+            resources = os.path.join(r.root, "resources")
+            with open(resources, "w") as file:
+                file.write("Xft.dpi: 144\n")
+            merged = r.run(["xrdb", "-merge", resources])
+            self.assertEqual(merged.returncode, 0, merged.stderr)
             r.start_tray()
             r.write_alarms(b"")
             r.write_ini(b"[Settings]\r\nFormTop=201\r\nFormLeft=300\r\n")
