@@ -278,6 +278,62 @@ private slots:
         compare("down to row 120, third column");
     }
 
+    // Page Down moves the selection by the rows shown whole less one, Page Up back; the row
+    // selected stays in sight.
+    void pageKeysMoveByAPage()
+    {
+        AlarmGrid& g = makeGrid(numbered(40));
+        const int page = g.viewport()->height() / 19 - 1;
+        QCOMPARE(page, 6);
+        const std::vector<std::pair<Qt::Key, int>> steps { { Qt::Key_PageDown, 1 + page },
+            { Qt::Key_PageDown, 1 + 2 * page }, { Qt::Key_PageUp, 1 + page },
+            { Qt::Key_PageUp, 1 } };
+        for (const auto& [k, row] : steps) {
+            key(k);
+            QCOMPARE(g.grid().row(), row);
+            QVERIFY(g.viewport()->rect().contains(g.visualRect(g.currentIndex())));
+            QCOMPARE(editor()->text(), QStringLiteral("alarm %1").arg(row - 1));
+        }
+    }
+
+    // A click on the second copy of a message, in the third column, edits that message there.
+    void theThirdColumnEdits()
+    {
+        AlarmGrid& g = makeGrid(numbered(5));
+        g.horizontalScrollBar()->setValue(g.horizontalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        const QModelIndex cell = g.model()->index(2, 2);
+        const QRect third = g.visualRect(cell);
+        QVERIFY(g.viewport()->rect().contains(third.center()));
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, third.center());
+        QCOMPARE(g.grid().row(), 3);
+        QCOMPARE(g.grid().column(), 2);
+        QTRY_VERIFY(editor() && editor()->geometry() == g.visualRect(cell));
+        QCOMPARE(editor()->text(), QStringLiteral("alarm 2"));
+        editor()->end(false);
+        type(QStringLiteral("!"));
+        QCOMPARE(g.list().line(2), std::string("2:00:00=alarm 2!"));
+        QCOMPARE(g.model()->index(2, 1).data().toString(), QStringLiteral("alarm 2!"));
+    }
+
+    // The first alarm takes the place of the blank row, so the number of rows stays as it was:
+    // its key and message are drawn all the same, with no other event to bring them.
+    void theFirstAlarmIsDrawnAtOnce()
+    {
+        AlarmGrid& g = makeGrid({});
+        QCoreApplication::processEvents();
+        PaintSpy spy;
+        g.viewport()->installEventFilter(&spy);
+        g.addAlarm("7:30:00", "Wake");
+        QCOMPARE(g.list().lines(), Lines { "7:30:00=Wake" });
+        // The key and the message; the third column lies beyond the visible width.
+        for (int column = 0; column < 2; ++column) {
+            const QRect cell = g.visualRect(g.model()->index(0, column));
+            QTRY_VERIFY2(spy.painted.contains(cell), qPrintable(QString::number(column)));
+        }
+        QCOMPARE(editor()->text(), QStringLiteral("Wake"));
+    }
+
     // The third column shows the message too: typing repaints it there, beside the editor.
     void anEditRepaintsEveryCellOfTheEntry()
     {
