@@ -15,7 +15,6 @@
 #include "app/trace.h"
 #include "app/tray_icon.h"
 #include "app/wall_timer.h"
-#include "engine/alarms_file.h"
 #include "engine/banner.h"
 #include "engine/tick.h"
 #include "settings/profile_file.h"
@@ -33,8 +32,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 
 TrayIconError::TrayIconError()
     : std::runtime_error(
@@ -128,7 +125,7 @@ auto TForm1::handled(Handler handler)
 TForm1::TForm1(FormServices services)
     : m_services(std::move(services))
     , m_boxes(*m_services.boxes)
-    , m_files(m_services.executablePath, m_services.userFilesFolder)
+    , m_files(vexo::FilePlaces(m_services.executablePath, m_services.userFilesFolder))
 {
     m_boxes.setOwner(this);
     m_timeSettings = m_services.timeSettings ? m_services.timeSettings() : vexo::TimeSettings {};
@@ -434,19 +431,16 @@ void TForm1::FormCreate()
 {
     AlarmView->setCellWidth(2, 150);
     Button2->setText(QStringLiteral("|\n\\/"));
+    std::optional<vexo::AlarmList> alarms;
     try {
-        AlarmView->setLines(vexo::loadAlarmsFile(m_files.alarmsForLoad()));
-    } catch (const vexo::FileError& e) {
-        // Most often there is no alarms file yet; the list stays empty. A file that is there but
-        // would not load is worth a line on stderr, and must survive the save at the close.
-        if (e.code() != ENOENT) {
-            m_unloadedAlarmsFile = m_files.alarmsForLoad();
-            std::fprintf(stderr, "vexo-alarm: %s\n", e.what());
-        }
-        m_boxes.message("ERROR while load alarms");
+        alarms = m_files.loadAlarms();
     } catch (...) {
-        m_boxes.message("ERROR while load alarms");
+        // Out of memory, say: a load that failed all the same, and the list stays empty.
     }
+    if (alarms)
+        AlarmView->setLines(std::move(*alarms));
+    else
+        m_boxes.message("ERROR while load alarms");
     LoadSettings();
     ProbeRunEntry();
 }
@@ -469,30 +463,12 @@ void TForm1::saveCheckpoint()
 
 void TForm1::saveFiles(const vexo::AlarmList& lines)
 {
-    try {
-        const std::string path = m_files.alarmsForSave();
-        // Only the first save over the very file that would not load has to keep it; a later
-        // one (after a session checkpoint) would put the new list in its place.
-        if (vexo::saveAlarmsFile(path, lines, path == m_unloadedAlarmsFile)) {
-            m_unloadedAlarmsFile.clear();
-            std::fprintf(stderr,
-                "vexo-alarm: %s could not be loaded at start; it is kept as %s%s\n", path.c_str(),
-                path.c_str(), vexo::kKeptAsideSuffix);
-        }
-        SaveSettings();
-    } catch (const vexo::EIniFileException& e) {
-        // Silent in the window, but the user of a terminal learns what was not saved, and why.
-        std::fprintf(stderr, "vexo-alarm: %s (%s)\n", e.what(), e.reason().c_str());
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "vexo-alarm: %s\n", e.what());
-    } catch (...) {
-        std::fprintf(stderr, "vexo-alarm: saving failed\n");
-    }
+    m_files.save(lines, [this] { SaveSettings(); });
 }
 
 void TForm1::LoadSettings()
 {
-    const vexo::ProfileFile ini(m_files.settingsForLoad());
+    const vexo::ProfileFile ini = m_files.settingsForLoad();
     CheckBox1->setChecked(ini.readBool(kSection, "Message", true));
     SetTop(ini.readInteger(kSection, "FormTop", 10));
     SetLeft(ini.readInteger(kSection, "FormLeft", 10));
@@ -504,9 +480,7 @@ void TForm1::LoadSettings()
 
 void TForm1::SaveSettings()
 {
-    // The five keys reach the disk together in the one flush at the end, which throws as a write
-    // does: a crash in the middle leaves the old file, never a mix of old and new keys.
-    vexo::ProfileFile ini(m_files.settingsForSave(), vexo::ProfileFile::Writes::OnFlush);
+    vexo::ProfileFile ini = m_files.settingsForSave();
     ini.writeBool(kSection, "Message", CheckBox1->isChecked());
     const QPoint saved
         = m_services.compositorPlacesWindow && m_loadedPosition ? *m_loadedPosition : position();

@@ -6,7 +6,7 @@
 #include "engine/ringing.h"
 #include "engine/time_text.h"
 #include "platform/tone.h"
-#include "settings/file_places.h"
+#include "settings/file_keeper.h"
 #include "settings/run_entry.h"
 
 #include <QPoint>
@@ -119,7 +119,7 @@ public:
     void ProbeRunEntry();
 
     // Where the alarms file and the settings file are read and written.
-    const vexo::FilePlaces& files() const { return m_files; }
+    const vexo::FilePlaces& files() const { return m_files.places(); }
     // Top and Left of the window in screen pixels, as the settings file holds them (on a scaled
     // screen Qt's own coordinates are smaller by the screen's ratio). A position beyond what the
     // window system can place is kept here while the window stands as near to it as it can.
@@ -171,7 +171,7 @@ private:
 
     FormServices m_services;
     MessageBoxes& m_boxes;
-    vexo::FilePlaces m_files;
+    vexo::FileKeeper m_files;
     std::unique_ptr<TrayIcon> m_tray;
     vexo::TimeSettings m_timeSettings;
     vexo::RingingLoop m_ringing;
@@ -182,8 +182,6 @@ private:
     bool m_created = false;
     // Where the settings file put the window.
     std::optional<QPoint> m_loadedPosition;
-    // An alarms file that was there at start but would not load: a save over it keeps it aside.
-    std::string m_unloadedAlarmsFile;
     bool m_sizing = false;
     // The position last given, and where the window went for it: until the window moves, the
     // position given is its position.

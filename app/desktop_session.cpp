@@ -1,5 +1,7 @@
 #include "app/desktop_session.h"
 
+#include "platform/environment.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -15,12 +17,6 @@
 #include <memory>
 
 namespace {
-
-std::string_view variable(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? std::string_view(value) : std::string_view();
-}
 
 bool xembedTrayOwned()
 {
@@ -79,34 +75,37 @@ std::string qtPlatformFor(
 
 std::string qtPlatformForSession()
 {
-    return qtPlatformFor(
-        variable("WAYLAND_DISPLAY"), variable("DISPLAY"), variable("QT_QPA_PLATFORM"));
+    return qtPlatformFor(vexo::environmentVariable("WAYLAND_DISPLAY"),
+        vexo::environmentVariable("DISPLAY"), vexo::environmentVariable("QT_QPA_PLATFORM"));
 }
 
 std::string missingDisplay(std::string_view platform)
 {
-    const std::string_view chosen = platform.empty() ? variable("QT_QPA_PLATFORM") : platform;
+    const std::string_view chosen
+        = platform.empty() ? vexo::environmentVariable("QT_QPA_PLATFORM") : platform;
     const bool x11 = chosen.starts_with("xcb");
     const bool wayland = chosen.starts_with("wayland");
     // Qt's other platforms (offscreen, vnc, ...) need no display of the session's.
     if (!chosen.empty() && !x11 && !wayland)
         return {};
-    if (wayland || (!x11 && !variable("WAYLAND_DISPLAY").empty()))
-        return variable("WAYLAND_DISPLAY").empty() ? "WAYLAND_DISPLAY is not set" : "";
-    if (variable("DISPLAY").empty())
+    if (wayland || (!x11 && !vexo::environmentVariable("WAYLAND_DISPLAY").empty()))
+        return vexo::environmentVariable("WAYLAND_DISPLAY").empty() ? "WAYLAND_DISPLAY is not set"
+                                                                    : "";
+    if (vexo::environmentVariable("DISPLAY").empty())
         return x11 ? "DISPLAY is not set" : "neither DISPLAY nor WAYLAND_DISPLAY is set";
     // Qt would end the program by abort() on a display it cannot reach.
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     const bool reached = xcb_connection_has_error(connection) == 0;
     xcb_disconnect(connection);
     if (!reached)
-        return "the X display " + std::string(variable("DISPLAY")) + " does not answer";
+        return "the X display " + std::string(vexo::environmentVariable("DISPLAY"))
+            + " does not answer";
     return {};
 }
 
 bool compositorPlacesWindows()
 {
-    return !variable("WAYLAND_DISPLAY").empty()
+    return !vexo::environmentVariable("WAYLAND_DISPLAY").empty()
         || QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 

@@ -6,6 +6,7 @@
 #include "app/session.h"
 #include "app/tray_icon.h"
 #include "app/unix_signals.h"
+#include "files/stderr_line.h"
 #include "platform/autostart_registry.h"
 #include "platform/exe_path.h"
 #include "platform/regional.h"
@@ -13,7 +14,6 @@
 #include "platform/user_files.h"
 
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,7 +33,7 @@ int main(int argc, char** argv)
     // Started where no screen is (a service, a shell over ssh), the program says why it does not
     // show up, and ends as it always does.
     if (const std::string reason = missingDisplay(platform); !reason.empty()) {
-        std::fprintf(stderr, "vexo-alarm: no display to show the window on: %s\n", reason.c_str());
+        vexo::stderrLine("no display to show the window on: " + reason);
         return 0;
     }
     char platformOption[] = "-platform";
@@ -102,8 +102,7 @@ int main(int argc, char** argv)
         QApplication::exec();
     } catch (...) {
         // The program ends here: a user who started it from a terminal reads why there too.
-        std::fprintf(stderr, "vexo-alarm: %s\n",
-            errorBoxText(exceptionText(std::current_exception())).c_str());
+        vexo::stderrLine(errorBoxText(exceptionText(std::current_exception())));
         reportException(*boxes, std::current_exception());
     }
     form.reset();

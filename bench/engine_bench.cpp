@@ -1,10 +1,11 @@
 // The engine's work per clock tick, per banner tick and per load or save, at sizes from a handful
 // of alarms to a million, so that growth with size shows in the per-item figures.
+#include "engine/alarm_lines.h"
 #include "engine/alarm_list.h"
-#include "engine/alarms_file.h"
 #include "engine/banner.h"
 #include "engine/tick.h"
 #include "engine/time_text.h"
+#include "files/alarms_file.h"
 #include "settings/profile_file.h"
 
 #include <benchmark/benchmark.h>
@@ -160,9 +161,10 @@ BENCHMARK(BM_JoinLines)->ArgName("lines")->Arg(1000)->Arg(1000000)->Unit(benchma
 void BM_LoadAlarmsFile(benchmark::State& state)
 {
     const TempFile file("load.alm");
-    vexo::saveAlarmsFile(file.path(), makeLines(static_cast<std::size_t>(state.range(0)), false));
+    vexo::saveAlarmsFile(
+        file.path(), vexo::joinLines(makeLines(static_cast<std::size_t>(state.range(0)), false)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(vexo::loadAlarmsFile(file.path()));
+        benchmark::DoNotOptimize(vexo::splitLines(vexo::loadAlarmsFile(file.path())));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_LoadAlarmsFile)
@@ -177,7 +179,7 @@ void BM_SaveAlarmsFile(benchmark::State& state)
     const TempFile file("save.alm");
     const vexo::AlarmList lines = makeLines(static_cast<std::size_t>(state.range(0)), false);
     for (auto _ : state)
-        vexo::saveAlarmsFile(file.path(), lines);
+        vexo::saveAlarmsFile(file.path(), vexo::joinLines(lines));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_SaveAlarmsFile)
@@ -191,10 +193,11 @@ BENCHMARK(BM_SaveAlarmsFile)
 void BM_LoadSaveAlarmsFile(benchmark::State& state)
 {
     const TempFile file("loadsave.alm");
-    vexo::saveAlarmsFile(file.path(), makeLines(static_cast<std::size_t>(state.range(0)), false));
+    vexo::saveAlarmsFile(
+        file.path(), vexo::joinLines(makeLines(static_cast<std::size_t>(state.range(0)), false)));
     for (auto _ : state) {
-        const vexo::AlarmList lines = vexo::loadAlarmsFile(file.path());
-        vexo::saveAlarmsFile(file.path(), lines);
+        const vexo::AlarmList lines = vexo::splitLines(vexo::loadAlarmsFile(file.path()));
+        vexo::saveAlarmsFile(file.path(), vexo::joinLines(lines));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

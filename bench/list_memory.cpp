@@ -8,7 +8,8 @@
 // Prints one JSON object: the file's size and line count and the resident figures in KiB.
 #include "app/alarm_grid.h"
 #include "app/message_boxes.h"
-#include "engine/alarms_file.h"
+#include "engine/alarm_lines.h"
+#include "files/alarms_file.h"
 
 #include <QApplication>
 
@@ -63,9 +64,9 @@ int main(int argc, char** argv)
     vexo::AlarmList& list = listOnly ? alone : grid.list();
     try {
         if (listOnly)
-            alone = vexo::loadAlarmsFile(path);
+            alone = vexo::splitLines(vexo::loadAlarmsFile(path));
         else
-            grid.setLines(vexo::loadAlarmsFile(path));
+            grid.setLines(vexo::splitLines(vexo::loadAlarmsFile(path)));
         lines = list.size();
         QCoreApplication::processEvents();
         std::ifstream file(path, std::ios::binary | std::ios::ate);
@@ -82,7 +83,7 @@ int main(int argc, char** argv)
             alone.purge();
         else
             grid.purge();
-        vexo::saveAlarmsFile(path, list);
+        vexo::saveAlarmsFile(path, vexo::joinLines(list));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vexo-list-memory: %s\n", e.what());
         return 1;

@@ -4,9 +4,10 @@
 // Ctrl+Delete, adding), end in a close whose saved file loads back as exactly the purged list:
 // whatever was typed, each alarm stays one line.
 
-#include "engine/alarms_file.h"
+#include "engine/alarm_lines.h"
 #include "engine/grid_state.h"
 #include "engine/time_text.h"
+#include "files/alarms_file.h"
 #include "fuzz_support.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -93,8 +94,8 @@ void editThenSave(const Scratch& scratch, std::string_view bytes, vexo::AlarmLis
 
     list.purge();
     try {
-        vexo::saveAlarmsFile(scratch.file, list);
-        if (vexo::loadAlarmsFile(scratch.file) != list)
+        vexo::saveAlarmsFile(scratch.file, vexo::joinLines(list));
+        if (vexo::splitLines(vexo::loadAlarmsFile(scratch.file)) != list)
             fail("the list saved at close does not load back as it was");
     } catch (const vexo::FileError& error) {
         std::fprintf(stderr, "%s\n", error.what());
@@ -119,12 +120,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     try {
         writeRaw(scratch.file, bytes);
-        if (vexo::loadAlarmsFile(scratch.file) != list)
+        if (vexo::splitLines(vexo::loadAlarmsFile(scratch.file)) != list)
             fail("loading the file differs from splitting its bytes");
-        vexo::saveAlarmsFile(scratch.file, list);
+        vexo::saveAlarmsFile(scratch.file, vexo::joinLines(list));
         if (readRaw(scratch.file) != joined)
             fail("the saved file does not hold the joined lines");
-        if (vexo::loadAlarmsFile(scratch.file) != list)
+        if (vexo::splitLines(vexo::loadAlarmsFile(scratch.file)) != list)
             fail("loading what was saved does not give the loaded lines");
     } catch (const vexo::FileError& error) {
         std::fprintf(stderr, "%s\n", error.what());

@@ -1,7 +1,7 @@
 #include "platform/autostart_registry.h"
 
 #include "engine/utf8.h"
-#include "engine/whole_file.h"
+#include "files/whole_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,5 +1,6 @@
 #include "platform/tone.h"
 
+#include "files/stderr_line.h"
 #include "platform/sine.h"
 #include "platform/tone_thread.h"
 
@@ -423,8 +424,7 @@ std::unique_ptr<SoundSink> makePulseSink()
 std::unique_ptr<ToneGenerator> makeSystemTone()
 {
     ToneThreadOptions options;
-    options.report
-        = [](const std::string& line) { std::fprintf(stderr, "vexo-alarm: %s\n", line.c_str()); };
+    options.report = [](const std::string& line) { stderrLine(line); };
     return makeToneThread(makePulseSink, std::move(options));
 }
 

@@ -1,11 +1,11 @@
 #include "platform/user_files.h"
 
-#include "engine/whole_file.h"
+#include "files/folders.h"
+#include "files/path.h"
+#include "platform/environment.h"
 #include "settings/file_places.h"
 
-#include <cstdlib>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -25,28 +25,15 @@ namespace {
         return found->pw_dir;
     }
 
-    std::string_view environment(const char* name)
-    {
-        const char* value = std::getenv(name);
-        return value ? std::string_view(value) : std::string_view();
-    }
-
 } // namespace
-
-bool folderWritable(const std::string& folder)
-{
-    struct stat st { };
-    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && writeRefusal(folder, st) == 0;
-}
 
 std::string perUserFolderFor(const std::string& executablePath)
 {
-    const auto slash = executablePath.rfind('/');
-    if (slash == std::string::npos)
+    const std::string folder = folderOf(executablePath);
+    if (folder.empty() || folderWritable(folder))
         return {};
-    if (folderWritable(slash == 0 ? std::string("/") : executablePath.substr(0, slash)))
-        return {};
-    return userFilesFolder(environment("XDG_DATA_HOME"), environment("HOME"), accountHome());
+    return userFilesFolder(
+        environmentVariable("XDG_DATA_HOME"), environmentVariable("HOME"), accountHome());
 }
 
 } // namespace vexo

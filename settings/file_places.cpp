@@ -1,7 +1,9 @@
 #include "settings/file_places.h"
 
-#include "engine/alarms_file.h"
-#include "engine/whole_file.h"
+#include "files/alarms_file.h"
+#include "files/folders.h"
+#include "files/path.h"
+#include "files/whole_file.h"
 #include "settings/profile_file.h"
 #include "settings/settings_path.h"
 
@@ -16,26 +18,9 @@ namespace {
 
     constexpr std::string_view kFolderName = "vexo-alarm";
 
-    // A name that lstat finds is there, even when it cannot be read: the load then fails and
-    // says so, rather than quietly reading the administrator's copy instead of the user's own.
-    bool isThere(const std::string& path)
-    {
-        struct stat st { };
-        return ::lstat(path.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
-    }
-
     bool isAbsolute(std::string_view path)
     {
         return !path.empty() && path.front() == '/';
-    }
-
-    std::optional<std::string> readAll(const std::string& path)
-    {
-        try {
-            return readWholeFile(path);
-        } catch (const FileError&) {
-            return std::nullopt;
-        }
     }
 
 } // namespace
@@ -60,16 +45,16 @@ std::string FilePlaces::besideSettings() const
 
 std::string FilePlaces::userFile(const std::string& besidePath) const
 {
-    // The same file name as beside the executable; on Linux only "/" separates folders.
-    const auto slash = besidePath.rfind('/');
-    return m_userFolder + "/"
-        + (slash == std::string::npos ? besidePath : besidePath.substr(slash + 1));
+    // The same file name as beside the executable.
+    return m_userFolder + "/" + std::string(nameOf(besidePath));
 }
 
 std::string FilePlaces::forLoad(const std::string& besidePath) const
 {
     if (perUser()) {
         std::string own = userFile(besidePath);
+        // A name that is there counts even when it cannot be read: the load then fails and says
+        // so, rather than quietly reading the administrator's copy instead of the user's own.
         if (isThere(own))
             return own;
     }
@@ -107,7 +92,13 @@ std::string FilePlaces::settingsForSave() const
     if (!isThere(own)) {
         // An administrator's file that cannot be read gave the defaults at the load; the save
         // then starts the user's file afresh, as it would with none.
-        if (std::optional<std::string> shipped = readAll(besideSettings())) {
+        std::optional<std::string> shipped;
+        try {
+            shipped = readFileIfThere(besideSettings());
+        } catch (const FileError&) {
+            // Unreadable: the defaults were loaded, and the user's file starts without it.
+        }
+        if (shipped) {
             try {
                 replaceWholeFile(own, *shipped);
             } catch (const FileError& e) {
@@ -121,43 +112,21 @@ std::string FilePlaces::settingsForSave() const
 std::string userFilesFolder(
     std::string_view xdgDataHome, std::string_view home, std::string_view accountHome)
 {
-    auto withoutTrailingSlashes = [](std::string_view path) {
-        while (!path.empty() && path.back() == '/')
-            path.remove_suffix(1);
-        return std::string(path);
+    // The folder the others are made in, with no "/" at its end ("" for "/").
+    auto base = [](std::string_view path) {
+        std::string folder = withoutTrailingSlashes(path);
+        return folder == "/" ? std::string() : folder;
     };
     std::string dataHome;
     if (isAbsolute(xdgDataHome))
-        dataHome = withoutTrailingSlashes(xdgDataHome);
+        dataHome = base(xdgDataHome);
     else if (isAbsolute(home))
-        dataHome = withoutTrailingSlashes(home) + "/.local/share";
+        dataHome = base(home) + "/.local/share";
     else if (isAbsolute(accountHome))
-        dataHome = withoutTrailingSlashes(accountHome) + "/.local/share";
+        dataHome = base(accountHome) + "/.local/share";
     else
         return {};
     return dataHome + "/" + std::string(kFolderName);
-}
-
-int makePrivateFolder(const std::string& folder)
-{
-    if (folder.empty())
-        return 0;
-    struct stat st { };
-    if (::stat(folder.c_str(), &st) == 0)
-        return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-    if (errno != ENOENT)
-        return errno;
-    const auto slash = folder.rfind('/');
-    if (slash != std::string::npos) {
-        const auto parentEnd = folder.find_last_not_of('/', slash);
-        if (parentEnd != std::string::npos) {
-            if (const int error = makePrivateFolder(folder.substr(0, parentEnd + 1)))
-                return error;
-        }
-    }
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return errno;
-    return 0;
 }
 
 } // namespace vexo

@@ -18,7 +18,6 @@ public:
     explicit FilePlaces(std::string executablePath, std::string userFolder = {});
 
     bool perUser() const { return !m_userFolder.empty(); }
-    const std::string& userFolder() const { return m_userFolder; }
 
     // The user's own file while it is there, else the one beside the executable.
     std::string alarmsForLoad() const;
@@ -46,9 +45,5 @@ private:
 // is empty or not absolute is passed over; empty when none is left.
 std::string userFilesFolder(
     std::string_view xdgDataHome, std::string_view home, std::string_view accountHome);
-
-// Makes folder and any missing parent with mode 0700 (less the umask); an existing folder is
-// left as it is. Returns 0, or the errno of the step that failed.
-int makePrivateFolder(const std::string& folder);
 
 } // namespace vexo

@@ -1,6 +1,7 @@
 #include "settings/profile_file.h"
 
-#include "engine/whole_file.h"
+#include "engine/alarm_lines.h"
+#include "files/whole_file.h"
 #include "settings/int_text.h"
 
 #include <cerrno>
@@ -12,8 +13,6 @@
 namespace vexo {
 
 namespace {
-
-    constexpr std::string_view kLineEnd = "\r\n";
 
     // One line of the file as it stands: where its text begins, how long the text is and how many
     // bytes of line end follow it (0 for a last line without an end).
@@ -31,13 +30,11 @@ namespace {
         std::size_t start = 0;
         std::size_t i = 0;
         while (i < bytes.size()) {
-            char c = bytes[i];
-            if (c != '\r' && c != '\n') {
+            const std::size_t endLength = lineEndLength(bytes, i);
+            if (endLength == 0) {
                 ++i;
                 continue;
             }
-            std::size_t endLength
-                = (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
             lines.push_back({ start, i - start, endLength });
             i += endLength;
             start = i;
@@ -127,19 +124,6 @@ namespace {
         return where;
     }
 
-    // The whole file, or nothing when there is none. A file that is there but cannot be read
-    // throws: a write must not replace it with a file that lost its lines.
-    std::optional<std::string> readIfThere(const std::string& path)
-    {
-        try {
-            return readWholeFile(path);
-        } catch (const FileError& e) {
-            if (e.code() == ENOENT || e.code() == ENOTDIR)
-                return std::nullopt; // a missing folder fails the write itself
-            throw;
-        }
-    }
-
 } // namespace
 
 bool sameProfileName(std::string_view a, std::string_view b)
@@ -165,7 +149,7 @@ std::string ProfileFile::readString(
     std::optional<std::string> bytes = m_pending;
     try {
         if (!bytes)
-            bytes = readIfThere(m_path);
+            bytes = readFileIfThere(m_path);
     } catch (const std::exception&) {
         // A file that cannot be read is as good as a missing one: reads never fail.
     }
@@ -255,12 +239,12 @@ void ProfileFile::writeString(
     try {
         if (m_writes == Writes::OnFlush) {
             if (!m_pending)
-                m_pending = readIfThere(m_path).value_or(std::string());
+                m_pending = readFileIfThere(m_path).value_or(std::string());
             *m_pending = withValue(*m_pending, section, key, value);
             return;
         }
-        replaceWholeFile(
-            m_path, withValue(readIfThere(m_path).value_or(std::string()), section, key, value));
+        replaceWholeFile(m_path,
+            withValue(readFileIfThere(m_path).value_or(std::string()), section, key, value));
     } catch (const std::exception& e) {
         // The caller learns that the file could not be written, as the system's own profile
         // functions would tell it; why is kept for the log.

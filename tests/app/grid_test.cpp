@@ -5,7 +5,7 @@
 #include "app/alarm_delegate.h"
 #include "app/alarm_grid.h"
 #include "app/row_table_view.h"
-#include "engine/alarms_file.h"
+#include "engine/alarm_lines.h"
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>

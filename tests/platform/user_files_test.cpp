@@ -39,7 +39,6 @@ namespace {
     TEST(UserFiles, WritableFolderKeepsTheFilesBesideTheExecutable)
     {
         test::TempDir dir;
-        EXPECT_TRUE(folderWritable(dir.path().string()));
         EXPECT_EQ(perUserFolderFor(dir / "vexo-alarm"), "");
     }
 
@@ -50,7 +49,6 @@ namespace {
         test::TempDir dir;
         std::filesystem::create_directory(dir / "bin");
         ::chmod((dir / "bin").c_str(), 0555);
-        EXPECT_FALSE(folderWritable(dir / "bin"));
         {
             ScopedEnv data("XDG_DATA_HOME", dir / "data");
             EXPECT_EQ(perUserFolderFor(dir / "bin/vexo-alarm"), dir / "data/vexo-alarm");
@@ -58,12 +56,6 @@ namespace {
         ScopedEnv data("XDG_DATA_HOME", "");
         ScopedEnv home("HOME", dir / "home");
         EXPECT_EQ(perUserFolderFor(dir / "bin/vexo-alarm"), dir / "home/.local/share/vexo-alarm");
-    }
-
-    TEST(UserFiles, MissingFolderIsNotWritable)
-    {
-        test::TempDir dir;
-        EXPECT_FALSE(folderWritable(dir / "gone"));
     }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "settings/file_places.h"
 
-#include "engine/alarms_file.h"
+#include "files/alarms_file.h"
 #include "settings/profile_file.h"
 #include "tests/temp_dir.h"
 

@@ -1,6 +1,6 @@
-#include "engine/whole_file.h"
+#include "files/whole_file.h"
 
-#include "tests/engine/file_fixture.h"
+#include "tests/files/file_fixture.h"
 #include "tests/temp_dir.h"
 
 #include <gtest/gtest.h>

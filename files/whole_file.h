@@ -61,6 +61,12 @@ int writeRefusal(const std::string& path, const struct stat& st);
 // someone else owns, or cannot be read.
 std::string readWholeFile(const std::string& path, std::size_t limit = kMaxFileSize);
 
+// The bytes of the file, or nothing when there is none (nor its folder). A file that is there but
+// cannot be read throws as readWholeFile does: a caller about to write must not replace it with a
+// file that lost its content.
+std::optional<std::string> readFileIfThere(
+    const std::string& path, std::size_t limit = kMaxFileSize);
+
 // Replaces the file at path with bytes so that every reader and every crash sees either the old
 // file or the new one, whole: the bytes go to a temporary file in the same folder, which is
 // synced and then renamed over the file, and the folder is synced after. A crash leaves no

@@ -1,4 +1,6 @@
-#include "engine/whole_file.h"
+#include "files/whole_file.h"
+
+#include "files/path.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -36,12 +38,6 @@ namespace {
         if (bytes % mib == 0)
             return std::to_string(bytes / mib) + " MiB";
         return std::to_string(bytes) + " bytes";
-    }
-
-    std::string folderOf(const std::string& path)
-    {
-        const auto slash = path.rfind('/');
-        return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     }
 
     // The file that a name stands for: the name itself, or where the links at it lead.
@@ -336,6 +332,17 @@ std::string readWholeFile(const std::string& path, std::size_t limit)
             break;
     }
     return bytes;
+}
+
+std::optional<std::string> readFileIfThere(const std::string& path, std::size_t limit)
+{
+    try {
+        return readWholeFile(path, limit);
+    } catch (const FileError& e) {
+        if (e.code() == ENOENT || e.code() == ENOTDIR)
+            return std::nullopt;
+        throw;
+    }
 }
 
 bool replaceWholeFile(

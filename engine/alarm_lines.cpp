@@ -1,4 +1,4 @@
-#include "engine/alarms_file.h"
+#include "engine/alarm_lines.h"
 
 #include <algorithm>
 #include <cstring>
@@ -38,10 +38,7 @@ AlarmList splitLines(std::string_view bytes)
         lines.append(std::string_view(pos, static_cast<std::size_t>(lineEnd - pos)));
         if (lineEnd == end)
             break;
-        // A CR LF pair is one line end; LF CR is two, with an empty line between.
-        pos = lineEnd + 1;
-        if (*lineEnd == '\r' && pos < end && *pos == '\n')
-            ++pos;
+        pos = lineEnd + lineEndLength(bytes, static_cast<std::size_t>(lineEnd - begin));
     }
     return lines;
 }
@@ -49,37 +46,15 @@ AlarmList splitLines(std::string_view bytes)
 std::string joinLines(const AlarmList& lines)
 {
     std::size_t total = 0;
-    lines.forEachLine([&](std::size_t, std::string_view line) { total += line.size() + 2; });
+    lines.forEachLine(
+        [&](std::size_t, std::string_view line) { total += line.size() + kLineEnd.size(); });
     std::string bytes;
     bytes.reserve(total);
     lines.forEachLine([&](std::size_t, std::string_view line) {
         bytes.append(line);
-        bytes.append("\r\n");
+        bytes.append(kLineEnd);
     });
     return bytes;
-}
-
-std::string alarmsFilePath(std::string_view executablePath)
-{
-    const auto slash = executablePath.rfind('/');
-    std::string path;
-    if (slash != std::string_view::npos)
-        path.assign(executablePath.substr(0, slash + 1));
-    path.append("Alarms.alm");
-    return path;
-}
-
-AlarmList loadAlarmsFile(const std::string& path)
-{
-    return splitLines(readWholeFile(path));
-}
-
-bool saveAlarmsFile(const std::string& path, const AlarmList& lines, bool keepOldAside)
-{
-    ReplaceOptions options;
-    if (keepOldAside)
-        options.keepOldAs = kKeptAsideSuffix;
-    return replaceWholeFile(path, joinLines(lines), options);
 }
 
 } // namespace vexo

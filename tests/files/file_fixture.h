@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/whole_file.h"
+#include "files/whole_file.h"
 #include "tests/engine/error_of.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,42 @@
+#include "files/folders.h"
+
+#include "files/path.h"
+#include "files/whole_file.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace vexo {
+
+bool isThere(const std::string& path)
+{
+    struct stat st { };
+    return ::lstat(path.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
+}
+
+bool folderWritable(const std::string& folder)
+{
+    struct stat st { };
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && writeRefusal(folder, st) == 0;
+}
+
+int makePrivateFolder(const std::string& folder)
+{
+    if (folder.empty())
+        return 0;
+    struct stat st { };
+    if (::stat(folder.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    if (errno != ENOENT)
+        return errno;
+    const std::string parent = withoutTrailingSlashes(folderOf(withoutTrailingSlashes(folder)));
+    if (!parent.empty() && parent != withoutTrailingSlashes(folder)) {
+        if (const int error = makePrivateFolder(parent))
+            return error;
+    }
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return errno;
+    return 0;
+}
+
+} // namespace vexo

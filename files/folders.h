@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+namespace vexo {
+
+// Whether something is at path, even when it cannot be read: a name that lstat finds, or one
+// that it cannot look at for another reason than its absence.
+bool isThere(const std::string& path);
+
+// Whether the running user may create and replace files in folder. A folder without any write
+// permission bit counts as read-only for every user, the superuser included, as the saves treat
+// it.
+bool folderWritable(const std::string& folder);
+
+// Makes folder and any missing parent with mode 0700 (less the umask); an existing folder is
+// left as it is. Returns 0, or the errno of the step that failed.
+int makePrivateFolder(const std::string& folder);
+
+} // namespace vexo

@@ -1,0 +1,73 @@
+#include "settings/file_keeper.h"
+
+#include "engine/alarm_lines.h"
+#include "files/alarms_file.h"
+
+#include <cerrno>
+#include <exception>
+#include <utility>
+
+namespace vexo {
+
+FileKeeper::FileKeeper(FilePlaces places, Say say)
+    : m_places(std::move(places))
+    , m_say(std::move(say))
+{
+}
+
+std::optional<AlarmList> FileKeeper::loadAlarms()
+{
+    const std::string path = m_places.alarmsForLoad();
+    try {
+        return splitLines(loadAlarmsFile(path));
+    } catch (const FileError& e) {
+        // Most often there is no alarms file yet, which needs no word. One that is there but
+        // would not load is worth a line, and must survive the save at the close.
+        if (e.code() != ENOENT) {
+            m_unloadedAlarmsFile = path;
+            m_say(e.what());
+        }
+    }
+    return std::nullopt;
+}
+
+ProfileFile FileKeeper::settingsForLoad() const
+{
+    return ProfileFile(m_places.settingsForLoad());
+}
+
+ProfileFile FileKeeper::settingsForSave() const
+{
+    // The keys reach the disk together in the one flush at the end: a crash in the middle leaves
+    // the old file, never a mix of old and new keys.
+    return ProfileFile(m_places.settingsForSave(), ProfileFile::Writes::OnFlush);
+}
+
+void FileKeeper::saveAlarms(const AlarmList& lines)
+{
+    const std::string path = m_places.alarmsForSave();
+    // Only the first save over the very file that would not load has to keep it; a later one
+    // (after a session checkpoint) would put the new list in its place.
+    if (saveAlarmsFile(path, joinLines(lines), path == m_unloadedAlarmsFile)) {
+        m_unloadedAlarmsFile.clear();
+        m_say(path + " could not be loaded at start; it is kept as " + path + kKeptAsideSuffix);
+    }
+}
+
+bool FileKeeper::save(const AlarmList& lines, const std::function<void()>& saveSettings)
+{
+    try {
+        saveAlarms(lines);
+        saveSettings();
+        return true;
+    } catch (const EIniFileException& e) {
+        m_say(std::string(e.what()) + " (" + e.reason() + ")");
+    } catch (const std::exception& e) {
+        m_say(e.what());
+    } catch (...) {
+        m_say("saving failed");
+    }
+    return false;
+}
+
+} // namespace vexo
