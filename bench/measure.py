@@ -17,7 +17,6 @@ import signal
 import statistics
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
@@ -26,7 +25,6 @@ import rig as e2e  # the end-to-end rig's processes and probes (tests/ on PYTHON
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 OURS_TITLE = "Vexo alarm"
 BASELINE_TITLE = "vexo-baseline"
-TONE_RATE = 48000
 # A sample above this (about -30 dBFS) is sound; the tone is played at half of full scale.
 SOUND_THRESHOLD = 1000
 # A run of quiet samples longer than this (0.5 ms) is a gap, not a zero crossing of the tone.
@@ -45,80 +43,47 @@ def on_signal(signum, _frame):
     raise Interrupted(signal.Signals(signum).name)
 
 
-class Rig:
-    """Owns every process the benchmark starts and the scratch folder they work in."""
+def at_normal_priority():
+    """Runs in a load generator before it starts: back to priority 0 if bench/run was niced."""
+    try:
+        os.setpriority(os.PRIO_PROCESS, 0, 0)
+    except OSError:
+        pass  # only a privileged user may raise the priority back to 0
+
+
+class Bench:
+    """The build under measurement, the results folder, and the end-to-end rig that starts,
+    tracks and ends every process of the benchmark (its folder is the scratch folder)."""
 
     def __init__(self, build, results):
         self.build = build
         self.results = results
-        self.tmp = tempfile.mkdtemp(prefix="vexo-bench-")
-        self.procs = []
-        self.runtime = os.path.join(self.tmp, "xdg")
-        os.mkdir(self.runtime, 0o700)
-        self.home = os.path.join(self.tmp, "home")
-        os.mkdir(self.home)
+        self.desk = e2e.Rig("bench", program=os.path.join(build, "app", "vexo-alarm"))
+        self.tmp = self.desk.root
         self.display = None
         self.env = None
-        self.desk = None
+        self._count = 0
 
-    # --- processes -------------------------------------------------------------------------
+    def start(self, args, log=None, env=None, **kwargs):
+        """A process of the benchmark, its output in log (or in the scratch folder)."""
+        self._count += 1
+        return self.desk.spawn(f"bench-{self._count}", args, env=env or self.env, log=log,
+                               **kwargs)
 
-    def start(self, args, stdout=None, stderr=None, env=None, nice_zero=False, pass_fds=()):
-        def prepare():
-            if nice_zero:
-                try:
-                    os.setpriority(os.PRIO_PROCESS, 0, 0)
-                except OSError:
-                    pass  # only a privileged user may raise the priority back to 0
-
-        out = open(stdout, "wb") if stdout else subprocess.DEVNULL
-        err = open(stderr, "wb") if stderr else subprocess.DEVNULL
-        try:
-            proc = subprocess.Popen(args, stdout=out, stderr=err, stdin=subprocess.DEVNULL,
-                                    env=env or self.env, start_new_session=True,
-                                    preexec_fn=prepare, pass_fds=pass_fds)
-        finally:
-            for f in (out, err):
-                if f is not subprocess.DEVNULL:
-                    f.close()
-        self.procs.append(proc)
-        return proc
-
-    def stop(self, proc, sig=signal.SIGTERM, grace=5.0):
-        if proc.poll() is None:
-            try:
-                os.kill(proc.pid, sig)
-            except ProcessLookupError:
-                pass
-            try:
-                proc.wait(timeout=grace)
-            except subprocess.TimeoutExpired:
-                os.kill(proc.pid, signal.SIGKILL)
-                proc.wait()
-        if proc in self.procs:
-            self.procs.remove(proc)
+    def stop(self, proc):
+        self.desk.end(proc)
 
     def close(self):
-        for proc in reversed(list(self.procs)):
-            self.stop(proc, grace=3.0)
-        if self.desk:
-            self.desk.stop()
-        shutil.rmtree(self.tmp, ignore_errors=True)
-
-    def run(self, args, timeout=60):
-        return subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=timeout)
+        self.desk.stop()
 
     # --- the desktop -----------------------------------------------------------------------
 
     def start_desktop(self):
         """The display and the tray host, started by the end-to-end rig: one definition of each
         process the project starts."""
-        self.desk = e2e.Rig("bench", program=os.path.join(self.build, "app", "vexo-alarm"))
         self.desk.start_display()
         self.desk.start_tray()
-        env = self.desk.base_env()
-        env["QT_QPA_PLATFORM"] = "xcb"
-        self.env = env
+        self.env = dict(self.desk.base_env(), QT_QPA_PLATFORM="xcb")
         self.display = self.desk.display
         log(f"virtual display {self.display}")
 
@@ -139,7 +104,7 @@ class Rig:
         os.makedirs(folder, exist_ok=True)
         program = os.path.join(folder, "vexo-alarm")
         if not os.path.exists(program):
-            shutil.copy2(os.path.join(self.build, "app", "vexo-alarm"), program)
+            shutil.copy2(self.desk.exe, program)
         self.reset_ours(folder, alarms)
         return program
 
@@ -154,22 +119,23 @@ class Rig:
 
     def wait_window(self, title, proc, timeout=30):
         """Waits until a top-level window with that title is mapped; returns its id."""
-        waiter = subprocess.Popen([self.tool("vexo-mapwait"), "--min-size", "50", "--timeout",
-                                   str(timeout), "--name", title], env=self.env,
-                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                                  start_new_session=True)
-        self.procs.append(waiter)
+        self._count += 1
+        output = os.path.join(self.tmp, f"mapwait-{self._count}.log")
+        waiter = self.start([self.tool("vexo-mapwait"), "--min-size", "50", "--timeout",
+                             str(timeout), "--name", title], log=output)
         try:
             while waiter.poll() is None:
                 if proc.poll() is not None:
                     raise RuntimeError(f"{title}: the program ended before showing its window")
                 time.sleep(0.02)
-            out, err = waiter.communicate()
         finally:
             self.stop(waiter)
-        if waiter.returncode != 0:
-            raise RuntimeError(f"{title}: {err.strip()}")
-        return int(out.split()[1], 16)
+        with open(output) as f:
+            text = f.read()
+        match = re.search(r"^window (0x[0-9a-fA-F]+)", text, re.MULTILINE)
+        if waiter.returncode != 0 or not match:
+            raise RuntimeError(f"{title}: {text.strip()}")
+        return int(match.group(1), 16)
 
 
 # --- /proc readings ----------------------------------------------------------------------------
@@ -278,12 +244,25 @@ def percentile(values, p):
 
 # --- the phases --------------------------------------------------------------------------------
 
-def engine_phase(rig, quick):
+# How long each phase measures: a full run, --quick for a check of the figures, --smoke for a
+# run of every phase in about a minute that shows the benchmark still works (its figures mean
+# little).
+LENGTHS = {
+    "full": {"engine_min_time": None, "starts": 5, "idle_settle": 10, "idle": 60, "clock": 600,
+             "ring": 10.0, "ring_busy": 10.0, "ring_stalled": 5.0, "lead": 7},
+    "quick": {"engine_min_time": 0.05, "starts": 5, "idle_settle": 10, "idle": 15, "clock": 60,
+              "ring": 10.0, "ring_busy": 4.0, "ring_stalled": 5.0, "lead": 7},
+    "smoke": {"engine_min_time": 0.01, "starts": 1, "idle_settle": 2, "idle": 2, "clock": 3,
+              "ring": 1.0, "ring_busy": 1.0, "ring_stalled": 1.0, "lead": 6},
+}
+
+
+def engine_phase(rig, length):
     log("engine benchmarks")
     out = os.path.join(rig.results, "engine_bench.json")
     args = [rig.tool("engine_bench"), f"--benchmark_out={out}", "--benchmark_out_format=json"]
-    if quick:
-        args.append("--benchmark_min_time=0.05")
+    if length["engine_min_time"]:
+        args.append(f"--benchmark_min_time={length['engine_min_time']}")
     else:
         # A shared machine disturbs single runs: the goals are judged on the median of three.
         args += ["--benchmark_repetitions=3", "--benchmark_report_aggregates_only=true"]
@@ -327,14 +306,13 @@ def startup_phase(rig, runs):
         for name in order:
             rig.check_desktop()
             program, title = programs[name]
-            Rig.reset_ours(folder)
+            Bench.reset_ours(folder)
+            output = os.path.join(rig.results, f"start-{name}-{round_}.txt")
             helper = rig.start([rig.tool("vexo-mapwait"), "--min-size", "50", "--timeout", "30",
-                                "--name", title, "--run", program],
-                               stdout=os.path.join(rig.tmp, "mapwait.out"),
-                               stderr=os.path.join(rig.results, f"start-{name}.err"))
+                                "--name", title, "--run", program], log=output)
             helper.wait(timeout=60)
-            rig.procs.remove(helper)
-            with open(os.path.join(rig.tmp, "mapwait.out")) as f:
+            rig.stop(helper)
+            with open(output) as f:
                 text = f.read()
             match = re.search(r"map_ms ([0-9.]+) cpu_ms ([0-9.]+)", text)
             if helper.returncode != 0 or not match:
@@ -346,16 +324,16 @@ def startup_phase(rig, runs):
                    "cpu_median": statistics.median(cpu[name])} for name in times}
 
 
-def idle_phase(rig, interval):
+def idle_phase(rig, interval, settle=10):
     log(f"idle: both programs side by side, memory at 10 s, then CPU over {interval:.0f} s")
-    ours = rig.start([rig.ours_folder("idle")], stderr=os.path.join(rig.results, "idle-ours.err"))
+    ours = rig.start([rig.ours_folder("idle")], log=os.path.join(rig.results, "idle-ours.err"))
     base = rig.start([rig.tool("vexo-baseline")],
-                     stderr=os.path.join(rig.results, "idle-baseline.err"))
+                     log=os.path.join(rig.results, "idle-baseline.err"))
     procs = {"ours": ours, "baseline": base}
     try:
         rig.wait_window(OURS_TITLE, ours)
         rig.wait_window(BASELINE_TITLE, base)
-        time.sleep(10)
+        time.sleep(settle)
         rig.check_desktop()
         before = {n: usage(p.pid) for n, p in procs.items()}
         rss = {n: rss_mib(p.pid) for n, p in procs.items()}
@@ -392,11 +370,12 @@ def second_named(text, wall_ms):
 
 def clock_phase(rig, duration):
     log(f"clock: tick trace over {duration:.0f} s with both cores kept busy")
-    loads = [rig.start(["sha256sum", "/dev/zero"], nice_zero=True) for _ in range(2)]
+    loads = [rig.start(["sha256sum", "/dev/zero"], preexec_fn=at_normal_priority)
+             for _ in range(2)]
     trace = os.path.join(rig.results, "clock-trace.err")
     ours = None
     try:
-        ours = rig.start([rig.ours_folder("clock")], stderr=trace)
+        ours = rig.start([rig.ours_folder("clock")], log=trace)
         rig.wait_window(OURS_TITLE, ours)
         load_before = sum(cpu_ticks(p.pid) for p in loads)
         start = time.time()
@@ -481,7 +460,7 @@ def ring_once(rig, tag, ring_s=10.0, busy=False, stall=False, lead_s=7, server="
     wav = os.path.join(rig.results, f"{tag}.wav")
     env = dict(rig.env, PULSE_SERVER=f"unix:{desk.pulse_socket}")
     program = rig.ours_folder(tag, f"{key}=Bench alarm\r\n".encode())
-    ours = rig.start([program], stderr=trace, env=env)
+    ours = rig.start([program], log=trace, env=env)
     recorder = watch = None
     result = {}
     try:
@@ -536,7 +515,7 @@ def ring_once(rig, tag, ring_s=10.0, busy=False, stall=False, lead_s=7, server="
                 trace, int(stalled_at) + 1, int(stalled_at + ring_s) - 1)
         stop = wait_trace(trace, "ring-stop", 5)
         time.sleep(1.0)
-        rec = recorder.stop()
+        recorder.stop()
         recorder = None
         watch.done.set()
         watch.join()
@@ -572,23 +551,24 @@ def ring_once(rig, tag, ring_s=10.0, busy=False, stall=False, lead_s=7, server="
     # Each growth of the file bounds when its last sample reached the recorder. Only growths
     # well inside the tone count: the null sink renders further ahead while no program plays
     # into it, which would shift the whole time base.
-    anchors = [t - (size - data_offset) / 2 / TONE_RATE for t, size in watch.seen
-               if onset + TONE_RATE // 20 <= (size - data_offset) // 2 <= silence]
+    anchors = [t - (size - data_offset) / 2 / e2e.RATE for t, size in watch.seen
+               if onset + e2e.RATE // 20 <= (size - data_offset) // 2 <= silence]
     if not anchors:
         raise RuntimeError("the recording did not grow while the tone played")
     # The floor of the bounds: the 5th percentile rather than the minimum, which a moment of
     # shifted sink timing can pull down.
     origin = percentile(anchors, 5)  # wall time of sample 0 as rendered by the sink
     result.update({
-        "alarm_to_sound_ms": (origin + onset / TONE_RATE) * 1000 - alarm * 1000,
-        "click_to_silence_ms": (origin + silence / TONE_RATE) * 1000 - click[1],
+        "alarm_to_sound_ms": (origin + onset / e2e.RATE) * 1000 - alarm * 1000,
+        "click_to_silence_ms": (origin + silence / e2e.RATE) * 1000 - click[1],
         "ring_start_after_alarm_ms": start[1] - alarm * 1000,
-        "longest_dropout_ms": max(gaps, default=0) / TONE_RATE * 1000,
+        "longest_dropout_ms": max(gaps, default=0) / e2e.RATE * 1000,
         "dropout_samples": gaps,
         "dropouts": len(gaps),
-        "tone_seconds": (silence - onset) / TONE_RATE,
+        "tone_seconds": (silence - onset) / e2e.RATE,
         "calibration_spread_ms": (statistics.median(anchors) - origin) * 1000,
-        "pitch_hz": tone_pitch(wav, onset, silence),
+        "pitch_hz": e2e.rough_frequency(wav, onset / e2e.RATE + 0.5,
+                                        max(0.1, (silence - onset) / e2e.RATE - 1.0)),
     })
     # A ring-stop detail such as "max-gap-us=1234 max-pass-us=567" gives, from inside, the
     # longest time between the starts of two event-processing passes and the longest pass.
@@ -612,15 +592,17 @@ def skipped_seconds(trace, first, last):
     return sum(1 for s in seconds if s not in seen), len(seconds)
 
 
-def ringing_phase(rig, quick):
+def ringing_phase(rig, length):
     log("ringing: an alarm on a PulseAudio null sink, then with both cores busy at low priority, "
         "then with the server stopped mid-ring")
     desk = rig.desk
     desk.start_audio()
     try:
-        result = ring_once(rig, "ringing")
-        busy = ring_once(rig, "ringing-busy", ring_s=4.0 if quick else 10.0, busy=True)
-        stalled = ring_once(rig, "ringing-stalled", ring_s=5.0, stall=True)
+        lead = length["lead"]
+        result = ring_once(rig, "ringing", ring_s=length["ring"], lead_s=lead)
+        busy = ring_once(rig, "ringing-busy", ring_s=length["ring_busy"], busy=True, lead_s=lead)
+        stalled = ring_once(rig, "ringing-stalled", ring_s=length["ring_stalled"], stall=True,
+                            lead_s=lead)
     finally:
         desk.end(desk.process("pulseaudio"))
     result["sink_ahead_ms"] = sink_latency_ms(os.path.join(rig.results, "ringing-sinks.txt"))
@@ -629,8 +611,8 @@ def ringing_phase(rig, quick):
     log("ringing on PipeWire (pipewire-pulse)")
     try:
         desk.start_pipewire()
-        pipewire = ring_once(rig, "ringing-pipewire", ring_s=4.0 if quick else 10.0,
-                             server="pipewire-pulse")
+        pipewire = ring_once(rig, "ringing-pipewire", ring_s=length["ring_busy"],
+                             server="pipewire-pulse", lead_s=length["lead"])
         pipewire["sink_ahead_ms"] = sink_latency_ms(
             os.path.join(rig.results, "ringing-pipewire-sinks.txt"))
         result["pipewire"] = pipewire
@@ -650,15 +632,6 @@ def sink_latency_ms(path):
     with open(path) as f:
         match = re.search(r"Latency: \d+ usec, configured (\d+) usec", f.read())
     return int(match.group(1)) / 1000 if match else 0.0
-
-
-def tone_pitch(wav, onset, silence):
-    start = onset / TONE_RATE + 0.5
-    length = max(0.1, (silence - onset) / TONE_RATE - 1.0)
-    out = subprocess.run(["sox", wav, "-n", "trim", f"{start:.3f}", f"{length:.3f}", "stat"],
-                         capture_output=True, text=True)
-    match = re.search(r"Rough\s+frequency:\s+(-?\d+)", out.stderr)
-    return int(match.group(1)) if match else None
 
 
 # --- the table ---------------------------------------------------------------------------------
@@ -793,10 +766,10 @@ def build_rows(r):
     return rows
 
 
-def render(r, quick):
+def render(r, mode):
     m = r["machine"]
     lines = [
-        f"Vexo alarm benchmarks{' (--quick)' if quick else ''}: {m['date']}",
+        f"Vexo alarm benchmarks{'' if mode == 'full' else f' (--{mode})'}: {m['date']}",
         f"Machine: {m['nproc']} CPUs, {m['cpu']}, kernel {m['kernel']}; load average "
         f"{m['load']} at start, {m.get('load_end', '?')} at end",
         "A shared machine gives noisy figures: CPU time is reported where it is the honest "
@@ -864,6 +837,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--build", required=True)
     parser.add_argument("--quick", action="store_true")
+    parser.add_argument("--smoke", action="store_true",
+                        help="every phase in about a minute: shows that the benchmark works")
     parser.add_argument("--only", help="comma-separated phases: engine,startup,idle,clock,ringing")
     args = parser.parse_args()
     phases = (args.only or "engine,startup,idle,clock,ringing").split(",")
@@ -874,15 +849,17 @@ def main():
     stamp = time.strftime("%Y%m%d-%H%M%S")
     results = os.path.join(os.path.abspath(args.build), "results", stamp)
     os.makedirs(results)
-    rig = Rig(os.path.abspath(args.build), results)
-    r = {"machine": machine(), "quick": args.quick}
+    rig = Bench(os.path.abspath(args.build), results)
+    mode = "smoke" if args.smoke else "quick" if args.quick else "full"
+    length = LENGTHS[mode]
+    r = {"machine": machine(), "quick": mode != "full"}
     steps = [
-        ("engine", lambda: engine_phase(rig, args.quick)),
+        ("engine", lambda: engine_phase(rig, length)),
         ("desktop", rig.start_desktop),
-        ("startup", lambda: startup_phase(rig, 5)),
-        ("idle", lambda: idle_phase(rig, 15 if args.quick else 60)),
-        ("clock", lambda: clock_phase(rig, 60 if args.quick else 600)),
-        ("ringing", lambda: ringing_phase(rig, args.quick)),
+        ("startup", lambda: startup_phase(rig, length["starts"])),
+        ("idle", lambda: idle_phase(rig, length["idle"], length["idle_settle"])),
+        ("clock", lambda: clock_phase(rig, length["clock"])),
+        ("ringing", lambda: ringing_phase(rig, length)),
     ]
     needs_desktop = bool(set(phases) - {"engine"})
     r["errors"] = []
@@ -913,10 +890,15 @@ def main():
         for s in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
             signal.signal(s, signal.SIG_IGN)
         rig.close()
+    if mode == "smoke" and "pipewire_error" in r.get("ringing", {}):
+        # A full run's PulseAudio figures stand without PipeWire's; a smoke run shows that both
+        # still work.
+        r["errors"].append(f"ringing on PipeWire: {r['ringing']['pipewire_error']}")
+        status = status or 1
     r["machine"]["load_end"] = " ".join(f"{x:.2f}" for x in os.getloadavg())
     with open(os.path.join(results, "results.json"), "w") as f:
         json.dump(r, f, indent=2)
-    table = render(r, args.quick)
+    table = render(r, mode)
     with open(os.path.join(results, "table.txt"), "w") as f:
         f.write(table + "\n")
     print(table)

@@ -30,7 +30,7 @@ TEST_PACKAGES=(googletest libgtest-dev python3 xdotool sox pulseaudio pulseaudio
     desktop-file-utils locales libx11-dev openbox clang libclang-rt-14-dev clang-format
     python3-gi hicolor-icon-theme python3-pyatspi at-spi2-core
     dbus dbus-daemon libglib2.0-bin xfce4-panel sway waybar xwayland qt6-wayland
-    pipewire pipewire-pulse wireplumber passwd libglib2.0-dev)
+    pipewire pipewire-pulse wireplumber passwd libglib2.0-dev libbenchmark-dev)
 # python3-gi: the install test reads the launcher as GLib does; hicolor-icon-theme: the icon
 # theme's index that its lookup follows. python3-pyatspi, at-spi2-core (the accessibility bus),
 # dbus-daemon and libglib2.0-bin (gdbus): the accessibility test reads the window as a screen
@@ -39,3 +39,4 @@ TEST_PACKAGES=(googletest libgtest-dev python3 xdotool sox pulseaudio pulseaudio
 # Xfce's panel, sway with XWayland and waybar, Qt's Wayland back-end, PipeWire; passwd for the
 # unprivileged user that runs the sway session. libglib2.0-dev: GLib's key-file and shell
 # parsers judge the autostart entry's quoting in the fuzzing.
+# libbenchmark-dev: the benchmark's smoke run (bench.smoke) builds the benchmarks.

@@ -102,16 +102,16 @@ class Processes:
     def __init__(self):
         self._processes = []  # (name, Popen), in start order
 
-    def spawn(self, name, argv, env=None, **kwargs):
-        """Starts a process with its output in <name>.log under the rig's folder, as the rig's
-        session user when there is one, and tracks it until stop()."""
+    def spawn(self, name, argv, env=None, log=None, **kwargs):
+        """Starts a process with its output in <name>.log under the rig's folder (or the file
+        log names), as the rig's session user when there is one, and tracks it until stop()."""
         become_subreaper()
         if self.user:
             kwargs.update(user=self.user[1], group=self.user[2], extra_groups=[])
         # A session of its own, so that a Ctrl+C meant for ctest reaches the rig, not each child.
-        with open(os.path.join(self.root, f"{name}.log"), "ab") as log:
+        with open(log or os.path.join(self.root, f"{name}.log"), "ab") as output:
             process = subprocess.Popen(argv, env=env, start_new_session=True,
-                                       stdin=subprocess.DEVNULL, stdout=log,
+                                       stdin=subprocess.DEVNULL, stdout=output,
                                        stderr=subprocess.STDOUT, **kwargs)
         self._processes.append((name, process))
         _tracked.add(process.pid)
