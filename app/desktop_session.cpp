@@ -47,12 +47,27 @@ bool xembedTrayOwned()
     return owner && owner->owner != XCB_WINDOW_NONE;
 }
 
-bool statusNotifierHostServing()
+// The unique name that owns a well-known one; empty when none does or the bus does not answer.
+QString nameOwner(QDBusConnection& bus, const QString& name)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("GetNameOwner"));
+    call << name;
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 1000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    return reply.arguments().constFirst().toString();
+}
+
+} // namespace
+
+bool statusNotifierHostPresent()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return false;
-    const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+    const QString watcher = statusNotifierWatcherName();
     // A plain call: an interface object would make Qt D-Bus build and keep a meta object.
     QDBusMessage call
         = QDBusMessage::createMethodCall(watcher, QStringLiteral("/StatusNotifierWatcher"),
@@ -62,8 +77,6 @@ bool statusNotifierHostServing()
     return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
         && reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
 }
-
-} // namespace
 
 std::string qtPlatformFor(
     std::string_view waylandDisplay, std::string_view display, std::string_view userChoice)
@@ -109,9 +122,23 @@ bool compositorPlacesWindows()
         || QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
+QString statusNotifierWatcherName()
+{
+    return QStringLiteral("org.kde.StatusNotifierWatcher");
+}
+
+bool statusNotifierWatcherIsGnomeShell()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    const QString watcher = nameOwner(bus, statusNotifierWatcherName());
+    return !watcher.isEmpty() && watcher == nameOwner(bus, QStringLiteral("org.gnome.Shell"));
+}
+
 bool notificationAreaPresent()
 {
-    return xembedTrayOwned() || statusNotifierHostServing();
+    return xembedTrayOwned() || statusNotifierHostPresent();
 }
 
 bool waitForNotificationArea(std::chrono::milliseconds limit, const std::function<bool()>& stop)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -25,6 +27,18 @@ bool compositorPlacesWindows();
 // True when a notification area can take the icon: an XEmbed tray owns its selection on the X
 // display, or a StatusNotifierItem watcher with a host serves the session bus.
 bool notificationAreaPresent();
+
+// True when a StatusNotifierItem watcher with a host serves the session bus.
+bool statusNotifierHostPresent();
+
+// The session bus name of the StatusNotifierItem watcher, which the notification area's host
+// keeps.
+QString statusNotifierWatcherName();
+
+// True when GNOME Shell keeps the watcher, i.e. its AppIndicator extension is the host: the
+// process that owns the watcher's name also owns the shell's. That host activates an item only
+// for a double click.
+bool statusNotifierWatcherIsGnomeShell();
 
 // At log-in a program started from an autostart entry often comes before the panel: waits, with
 // the event loop running, until a notification area is present, `limit` has passed or `stop`

@@ -1,8 +1,13 @@
 #include "app/tray_icon.h"
 
+#include "app/desktop_session.h"
 #include "app/icons.h"
+#include "app/status_notifier_item.h"
+#include "app/tray_clicks.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusServiceWatcher>
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QMouseEvent>
@@ -14,7 +19,9 @@ namespace {
 class SystemTrayIcon final : public TrayIcon {
 public:
     SystemTrayIcon()
+        : m_clicks(std::chrono::milliseconds(QApplication::doubleClickInterval()))
     {
+        m_since.start();
         m_images[0] = quietBellIcon();
         m_images[1] = ringingBellIcon();
         // Until the window is built the icon shows the application's own bell.
@@ -38,7 +45,7 @@ public:
             return false;
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (type == QEvent::MouseButtonDblClick) {
-            m_sinceLast.invalidate();
+            m_clicks.forgetPending();
             emit restoreRequested();
             return true;
         }
@@ -52,14 +59,32 @@ public:
         return false;
     }
 
-    ~SystemTrayIcon() override { m_icon.hide(); }
+    ~SystemTrayIcon() override
+    {
+        m_item.reset();
+        m_icon.hide();
+    }
 
     bool add() override
     {
+        if (statusNotifierHostPresent()) {
+            m_item = std::make_unique<StatusNotifierItem>();
+            m_item->setIcon(m_index < 0 ? windowBellIcon() : m_images[m_index]);
+            QObject::connect(m_item.get(), &StatusNotifierItem::activated, this,
+                [this](TrayActivation kind) { onActivation(kind); });
+            if (m_item->add()) {
+                followStatusNotifierHost();
+                return true;
+            }
+            m_item.reset();
+        }
         if (!QSystemTrayIcon::isSystemTrayAvailable())
             return false;
         m_icon.show();
-        return m_icon.isVisible();
+        if (!m_icon.isVisible())
+            return false;
+        followStatusNotifierHost();
+        return true;
     }
 
     void setIconIndex(int index) override
@@ -67,58 +92,72 @@ public:
         if (index == m_index || index < 0 || index > 1)
             return;
         m_index = index;
-        m_icon.setIcon(m_images[index]);
+        if (m_item)
+            m_item->setIcon(m_images[index]);
+        else
+            m_icon.setIcon(m_images[index]);
     }
 
     int iconIndex() const override { return m_index; }
 
 private:
+    // The host is known by the session bus's owner of the watcher: decided when the icon is added
+    // and again whenever another process takes the watcher over (a shell restarted, another
+    // desktop's panel).
+    void followStatusNotifierHost()
+    {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected())
+            return;
+        m_clicks.setActivateIsDoubleClick(statusNotifierWatcherIsGnomeShell());
+        m_watcher = std::make_unique<QDBusServiceWatcher>(
+            statusNotifierWatcherName(), bus, QDBusServiceWatcher::WatchForOwnerChange);
+        QObject::connect(m_watcher.get(), &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this] { m_clicks.setActivateIsDoubleClick(statusNotifierWatcherIsGnomeShell()); });
+    }
+
     void onActivated(QSystemTrayIcon::ActivationReason reason)
     {
         switch (reason) {
         case QSystemTrayIcon::Trigger:
-            // Only a StatusNotifierItem host activates the item (an XEmbed icon's left press is
-            // taken above). Hosts send one activation per click and never a double click, so two
-            // within the double-click interval are one: click, restore, click.
-            if (secondOfPair(reason))
-                emit restoreRequested();
-            emit clicked();
+            // Only a StatusNotifierItem host activates Qt's item (an XEmbed icon's left press is
+            // taken above).
+            onActivation(TrayActivation::Primary);
+            return;
+        case QSystemTrayIcon::MiddleClick:
+            onActivation(TrayActivation::Secondary);
             return;
         case QSystemTrayIcon::Context:
-        case QSystemTrayIcon::MiddleClick:
-            // The right and middle buttons' double clicks arrive as two single activations from
-            // a StatusNotifierItem host (an XEmbed one's are taken above).
-            if (secondOfPair(reason))
-                emit restoreRequested();
+            onActivation(TrayActivation::Context);
             return;
         case QSystemTrayIcon::DoubleClick:
+            m_clicks.forgetPending();
             emit restoreRequested();
-            break;
+            return;
         default:
-            break;
+            return;
         }
-        m_sinceLast.invalidate();
     }
 
-    // True for the second of two activations of one kind within the double-click interval; the
-    // pair is then used up, so a third starts a new one.
-    bool secondOfPair(QSystemTrayIcon::ActivationReason reason)
+    void onActivation(TrayActivation kind)
     {
-        if (m_lastReason == reason && m_sinceLast.isValid()
-            && m_sinceLast.elapsed() <= QApplication::doubleClickInterval()) {
-            m_sinceLast.invalidate();
-            return true;
+        for (const TrayAction action :
+            m_clicks.activate(kind, std::chrono::milliseconds(m_since.elapsed()))) {
+            if (action == TrayAction::Click)
+                emit clicked();
+            else
+                emit restoreRequested();
         }
-        m_lastReason = reason;
-        m_sinceLast.start();
-        return false;
     }
 
     QSystemTrayIcon m_icon;
     QIcon m_images[2];
     int m_index = -1;
-    QSystemTrayIcon::ActivationReason m_lastReason = QSystemTrayIcon::Unknown;
-    QElapsedTimer m_sinceLast;
+    TrayClicks m_clicks;
+    QElapsedTimer m_since;
+    std::unique_ptr<QDBusServiceWatcher> m_watcher;
+    // The StatusNotifierItem, when a host serves the session bus; else Qt's icon, on XEmbed.
+    std::unique_ptr<StatusNotifierItem> m_item;
 };
 
 } // namespace

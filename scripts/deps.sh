@@ -30,7 +30,8 @@ TEST_PACKAGES=(googletest libgtest-dev python3 xdotool sox pulseaudio pulseaudio
     desktop-file-utils locales libx11-dev openbox clang libclang-rt-14-dev clang-format
     python3-gi hicolor-icon-theme python3-pyatspi at-spi2-core
     dbus dbus-daemon libglib2.0-bin xfce4-panel sway waybar xwayland qt6-wayland
-    pipewire pipewire-pulse wireplumber passwd libglib2.0-dev libbenchmark-dev)
+    pipewire pipewire-pulse wireplumber passwd libglib2.0-dev libbenchmark-dev
+    gnome-shell gnome-shell-extension-appindicator plasma-workspace plasma-desktop kwin-x11)
 # python3-gi: the install test reads the launcher as GLib does; hicolor-icon-theme: the icon
 # theme's index that its lookup follows. python3-pyatspi, at-spi2-core (the accessibility bus),
 # dbus-daemon and libglib2.0-bin (gdbus): the accessibility test reads the window as a screen
@@ -40,3 +41,6 @@ TEST_PACKAGES=(googletest libgtest-dev python3 xdotool sox pulseaudio pulseaudio
 # unprivileged user that runs the sway session. libglib2.0-dev: GLib's key-file and shell
 # parsers judge the autostart entry's quoting in the fuzzing.
 # libbenchmark-dev: the benchmark's smoke run (bench.smoke) builds the benchmarks.
+# gnome-shell with its AppIndicator extension, and KDE Plasma on X11 (plasma-workspace,
+# plasma-desktop for the shell's layout, kwin-x11): the two desktops most users run, started
+# headless by the end-to-end suite.

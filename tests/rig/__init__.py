@@ -10,7 +10,8 @@ Where each piece lives:
     waits.py       wait_until, poll, say, time_text
     x11.py         windows, pixels, screenshots, clicks and keys on an X display
     sni.py         the session bus; the bell as a StatusNotifierItem host sees it
-    desktops/      one module per desktop: xvfb (trayer, openbox), xfce, sway (waybar)
+    desktops/      one module per desktop: xvfb (trayer, openbox), xfce, sway (waybar), gnome,
+                   plasma
     audio/         servers (PulseAudio, PipeWire), recorder (parec), wav (samples, pitch)
     cli.py         main(): a test script's command line
 

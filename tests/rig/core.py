@@ -8,6 +8,8 @@ import sys
 import tempfile
 
 from .audio.servers import AudioServers
+from .desktops.gnome import GnomeDesktop
+from .desktops.plasma import PlasmaDesktop
 from .desktops.sway import SwayDesktop
 from .desktops.xfce import XfceDesktop
 from .desktops.xvfb import XvfbDesktop
@@ -31,7 +33,8 @@ class Paths:
     xclose = None
 
 
-class Rig(Processes, X11, StatusNotifier, XvfbDesktop, XfceDesktop, SwayDesktop, AudioServers):
+class Rig(Processes, X11, StatusNotifier, XvfbDesktop, XfceDesktop, SwayDesktop, GnomeDesktop,
+          PlasmaDesktop, AudioServers):
     """One test's private world. Use as a context manager, or call stop() in a finally."""
 
     def __init__(self, test_name="e2e", program=None, xclose=None):

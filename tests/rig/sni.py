@@ -45,13 +45,23 @@ class StatusNotifier:
                                  "RegisteredStatusNotifierItems") or ""
         items = []
         for item in re.findall(r"'([^']*)'", out):
+            # Most watchers list "name/path"; GNOME Shell's extension lists "name@/path".
             name, slash, path = item.partition("/")
-            items.append((name, "/" + path if slash else "/StatusNotifierItem"))
+            items.append((name.removesuffix("@"), "/" + path if slash else "/StatusNotifierItem"))
         return items
 
     def sni_item(self):
         items = self.sni_items()
         return items[0] if len(items) == 1 else None
+
+    def sni_texts(self):
+        """What a host could show as text for the bell, as gdbus prints them: the item's Title
+        and its ToolTip (icon name, images, title, text)."""
+        item = self.sni_item()
+        if not item:
+            raise AssertionError(f"no single item: {self.sni_items()}")
+        return (self.dbus_property(*item, SNI_ITEM, "Title"),
+                self.dbus_property(*item, SNI_ITEM, "ToolTip"))
 
     def sni_icon_colour(self):
         """'yellow' or 'red' as the host would draw the item's IconPixmap (ARGB32, network byte

@@ -2,7 +2,9 @@
 
 - `xvfb`: Xvfb with trayer (an XEmbed tray) and openbox;
 - `xfce`: xfce4-panel's notification area (XEmbed, and StatusNotifierItem on a session bus);
-- `sway`: headless sway with XWayland and waybar's notification area (StatusNotifierItem).
+- `sway`: headless sway with XWayland and waybar's notification area (StatusNotifierItem);
+- `gnome`: GNOME Shell headless on Wayland with its AppIndicator extension, reached through Eval;
+- `plasma`: KDE Plasma on X11 (KWin, Plasma's shell, kded's watcher).
 
 A new desktop is a module here with one mixin class whose `start_*` methods start its
 processes through `self.spawn()` and wait on a condition that shows each one serving; add the

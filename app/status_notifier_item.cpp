@@ -1,0 +1,209 @@
+#include "app/status_notifier_item.h"
+
+#include <QCoreApplication>
+#include <QDBusAbstractAdaptor>
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusServiceWatcher>
+#include <QImage>
+#include <QList>
+#include <QtEndian>
+
+namespace {
+
+const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString kItemPath = QStringLiteral("/StatusNotifierItem");
+
+} // namespace
+
+// An image as the protocol carries it: ARGB32, each pixel in network byte order.
+struct SniImage {
+    int width = 0;
+    int height = 0;
+    QByteArray data;
+};
+using SniImages = QList<SniImage>;
+
+// `ToolTip`: icon name, icon images, title, text.
+struct SniToolTip {
+    QString iconName;
+    SniImages images;
+    QString title;
+    QString text;
+};
+
+Q_DECLARE_METATYPE(SniImage)
+Q_DECLARE_METATYPE(SniToolTip)
+
+QDBusArgument& operator<<(QDBusArgument& out, const SniImage& image)
+{
+    out.beginStructure();
+    out << image.width << image.height << image.data;
+    out.endStructure();
+    return out;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& in, SniImage& image)
+{
+    in.beginStructure();
+    in >> image.width >> image.height >> image.data;
+    in.endStructure();
+    return in;
+}
+
+QDBusArgument& operator<<(QDBusArgument& out, const SniToolTip& tip)
+{
+    out.beginStructure();
+    out << tip.iconName << tip.images << tip.title << tip.text;
+    out.endStructure();
+    return out;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& in, SniToolTip& tip)
+{
+    in.beginStructure();
+    in >> tip.iconName >> tip.images >> tip.title >> tip.text;
+    in.endStructure();
+    return in;
+}
+
+namespace {
+
+SniImages imagesOf(const QIcon& icon)
+{
+    SniImages images;
+    for (const QSize& size : icon.availableSizes()) {
+        const QImage image = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+        SniImage out { image.width(), image.height(), {} };
+        out.data.resize(qsizetype(image.width()) * image.height() * 4);
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
+            qToBigEndian<quint32>(
+                line, image.width(), out.data.data() + qsizetype(y) * image.width() * 4);
+        }
+        images.append(out);
+    }
+    return images;
+}
+
+} // namespace
+
+// The item's interface as hosts read it. Everything a host could show as text is empty but the
+// `Id`, which hosts keep to remember where the user put the item.
+class StatusNotifierItemAdaptor final : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
+    Q_PROPERTY(QString Category READ category)
+    Q_PROPERTY(QString Id READ id)
+    Q_PROPERTY(QString Title READ empty)
+    Q_PROPERTY(QString Status READ status)
+    Q_PROPERTY(int WindowId READ windowId)
+    Q_PROPERTY(QString IconName READ empty)
+    Q_PROPERTY(SniImages IconPixmap READ iconPixmap)
+    Q_PROPERTY(QString OverlayIconName READ empty)
+    Q_PROPERTY(SniImages OverlayIconPixmap READ noImages)
+    Q_PROPERTY(QString AttentionIconName READ empty)
+    Q_PROPERTY(SniImages AttentionIconPixmap READ noImages)
+    Q_PROPERTY(QString AttentionMovieName READ empty)
+    Q_PROPERTY(SniToolTip ToolTip READ toolTip)
+    Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
+    Q_PROPERTY(QDBusObjectPath Menu READ menu)
+public:
+    explicit StatusNotifierItemAdaptor(StatusNotifierItem* item)
+        : QDBusAbstractAdaptor(item)
+        , m_item(item)
+    {
+    }
+
+    QString category() const { return QStringLiteral("ApplicationStatus"); }
+    QString id() const { return QCoreApplication::applicationName(); }
+    QString empty() const { return {}; }
+    QString status() const { return QStringLiteral("Active"); }
+    int windowId() const { return 0; }
+    SniImages iconPixmap() const { return imagesOf(m_item->icon()); }
+    SniImages noImages() const { return {}; }
+    SniToolTip toolTip() const { return {}; }
+    // The bell has no menu: hosts send `ContextMenu` for the right button.
+    bool itemIsMenu() const { return false; }
+    QDBusObjectPath menu() const { return QDBusObjectPath(QStringLiteral("/NO_DBUSMENU")); }
+
+public slots:
+    void Activate(int, int) { emit m_item->activated(TrayActivation::Primary); }
+    void SecondaryActivate(int, int) { emit m_item->activated(TrayActivation::Secondary); }
+    void ContextMenu(int, int) { emit m_item->activated(TrayActivation::Context); }
+    void Scroll(int, const QString&) { }
+
+signals:
+    void NewTitle();
+    void NewIcon();
+    void NewAttentionIcon();
+    void NewOverlayIcon();
+    void NewToolTip();
+    void NewStatus(const QString& status);
+
+private:
+    StatusNotifierItem* m_item;
+};
+
+StatusNotifierItem::StatusNotifierItem(QObject* parent)
+    : QObject(parent)
+    , m_connectionName(QStringLiteral("vexo-status-notifier-item"))
+    , m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName))
+{
+    qDBusRegisterMetaType<SniImage>();
+    qDBusRegisterMetaType<SniImages>();
+    qDBusRegisterMetaType<SniToolTip>();
+    new StatusNotifierItemAdaptor(this);
+}
+
+StatusNotifierItem::~StatusNotifierItem()
+{
+    m_watcher.reset();
+    if (m_added)
+        m_bus.unregisterObject(kItemPath);
+    // The host drops the item when its connection goes.
+    QDBusConnection::disconnectFromBus(m_connectionName);
+}
+
+bool StatusNotifierItem::add()
+{
+    if (!m_bus.isConnected())
+        return false;
+    if (!m_added) {
+        if (!m_bus.registerObject(kItemPath, this, QDBusConnection::ExportAdaptors))
+            return false;
+        m_added = true;
+        // A watcher that starts again (a panel restarted) learns of the item again.
+        m_watcher = std::make_unique<QDBusServiceWatcher>(
+            kWatcher, m_bus, QDBusServiceWatcher::WatchForRegistration);
+        connect(m_watcher.get(), &QDBusServiceWatcher::serviceRegistered, this,
+            [this] { registerWithWatcher(); });
+    }
+    if (!m_bus.interface()->isServiceRegistered(kWatcher).value())
+        return false;
+    registerWithWatcher();
+    return true;
+}
+
+void StatusNotifierItem::registerWithWatcher()
+{
+    // Not waited for: a watcher asks the item for its properties before it answers, and the
+    // item answers only from the event loop.
+    QDBusMessage call
+        = QDBusMessage::createMethodCall(kWatcher, QStringLiteral("/StatusNotifierWatcher"),
+            kWatcher, QStringLiteral("RegisterStatusNotifierItem"));
+    call << m_bus.baseService();
+    m_bus.send(call);
+}
+
+void StatusNotifierItem::setIcon(const QIcon& icon)
+{
+    m_icon = icon;
+    if (m_added)
+        emit findChild<StatusNotifierItemAdaptor*>()->NewIcon();
+}
+
+#include "status_notifier_item.moc"

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/tray_clicks.h"
+
+#include <QDBusConnection>
+#include <QIcon>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QDBusServiceWatcher;
+
+// The bell as a StatusNotifierItem of our own on the session bus, in place of the one Qt makes:
+// Qt's names the item after the application (`Title` and `Id`), and hosts show the title as a
+// tooltip when the item has none (Plasma, waybar, Xfce's panel). This one has an empty title and
+// tooltip, so no host shows a tooltip over the bell, and keeps Qt's name only as its `Id`.
+class StatusNotifierItem final : public QObject {
+    Q_OBJECT
+public:
+    explicit StatusNotifierItem(QObject* parent = nullptr);
+    ~StatusNotifierItem() override;
+
+    // Puts the item on the bus and registers it with the watcher; false when that fails.
+    bool add();
+    void setIcon(const QIcon& icon);
+    const QIcon& icon() const { return m_icon; }
+
+signals:
+    // What the host sent: `Activate`, `SecondaryActivate` or `ContextMenu`.
+    void activated(TrayActivation kind);
+
+private:
+    void registerWithWatcher();
+
+    QString m_connectionName;
+    QDBusConnection m_bus;
+    QIcon m_icon;
+    std::unique_ptr<QDBusServiceWatcher> m_watcher;
+    bool m_added = false;
+};
