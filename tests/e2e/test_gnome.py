@@ -22,7 +22,7 @@ class GnomeShell(unittest.TestCase):
     def test_bell_clicks_and_close_on_gnome(self):
         with Rig("gnome") as r:
             say(f"GNOME Shell served Eval after {r.start_gnome():.1f} s")
-            alarm = int(time.time()) + 20
+            alarm = int(time.time()) + 30
             r.write_alarms(time_text(alarm) + b"=On GNOME\r\n")
             r.write_ini(b"[Settings]\r\nFormTop=120\r\nFormLeft=240\r\n")
             r.start_app_on_gnome()

@@ -22,7 +22,7 @@ class KdePlasma(unittest.TestCase):
     def test_bell_clicks_and_close_on_plasma(self):
         with Rig("plasma") as r:
             say(f"Plasma's notification area served after {r.start_plasma():.1f} s")
-            alarm = int(time.time()) + 25
+            alarm = int(time.time()) + 40
             r.write_alarms(time_text(alarm) + b"=On Plasma\r\n")
             r.write_ini(b"[Settings]\r\nFormTop=100\r\nFormLeft=200\r\n")
             r.start_app()

@@ -88,8 +88,9 @@ class GnomeDesktop:
             if result.returncode != 0:
                 raise AssertionError(f"gsettings: {result.stderr}")
         started = time.monotonic()
+        # In the test's folder: the user may not enter the one the test was started from.
         self.spawn("gnome-shell", ["gnome-shell", "--headless", "--virtual-monitor", "1280x800",
-                                   "--wayland"], env=env)
+                                   "--wayland"], env=env, cwd=self.root)
         wait_until(lambda: self.gnome_eval("'up'") == "up", 90, "GNOME Shell to serve Eval")
         came_up = time.monotonic() - started
         self.gnome_eval("Main.overview.hide(); 'ok'")
