@@ -22,6 +22,9 @@ install_missing() {
 # libxcb1-dev: to see whether an XEmbed tray is there yet, through Qt's own X connection.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libpulse-dev
     libxcb1-dev fonts-liberation)
+# What scripts/package needs besides BUILD_PACKAGES: debhelper and dpkg-dev build the Debian
+# package, lintian checks it; appstream and desktop-file-utils check its metadata in the test.
+PACKAGE_PACKAGES=(debhelper dpkg-dev lintian appstream desktop-file-utils man-db)
 # A virtual display with a notification area, for a machine without a screen, started by the
 # end-to-end rig (Python; libx11-6 for its questions to the X server).
 HEADLESS_PACKAGES=(python3 libx11-6 xvfb xauth trayer imagemagick x11-utils xdotool fonts-dejavu-core)
