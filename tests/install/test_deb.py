@@ -143,10 +143,6 @@ class DebianPackage(unittest.TestCase):
         # What lintian said, for the log.
         print(log[log.rfind("Built "):], file=sys.stderr)
 
-    def setUp(self):
-        self.host_had_program = os.path.lexists(PROGRAM)
-        self.chroot = ThrowawayRoot()
-        self.addCleanup(self.chroot.close)
 
     def field(self, name):
         return run(["dpkg-deb", "--field", self.deb, name]).strip()
@@ -168,12 +164,15 @@ class DebianPackage(unittest.TestCase):
             self.assertRegex(depends, rf"(^|, ){library}( \(|,|$)", depends)
 
     def test_install_run_by_a_user_and_purge(self):
+        host_had_program = os.path.lexists(PROGRAM)
+        self.chroot = ThrowawayRoot()
+        self.addCleanup(self.chroot.close)
         files = self.install()
         argv = self.launcher_command()
         user_files = self.first_run_of_a_user(argv)
         self.remove_and_purge(files, user_files)
         # All of it happened in the throwaway root.
-        self.assertEqual(os.path.lexists(PROGRAM), self.host_had_program,
+        self.assertEqual(os.path.lexists(PROGRAM), host_had_program,
                          "the package reached this machine's own root")
 
     def install(self):
@@ -202,7 +201,10 @@ class DebianPackage(unittest.TestCase):
         argv = self.chroot.run(["python3", "-c", (
             "import gi; gi.require_version('Gio', '2.0')\n"
             "from gi.repository import Gio, GLib\n"
-            f"info = Gio.DesktopAppInfo.new_from_filename({LAUNCHER!r})\n"
+            "try:\n"
+            f"    info = Gio.DesktopAppInfo.new_from_filename({LAUNCHER!r})\n"
+            "except TypeError:\n"
+            "    raise SystemExit('GLib refuses the launcher: its Exec names no program')\n"
             "print('\\0'.join(GLib.shell_parse_argv(info.get_commandline())[1]))\n")])
         argv = argv.rstrip("\n").split("\0")
         self.assertEqual(argv, [PROGRAM])
