@@ -26,9 +26,7 @@ import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-import rig  # noqa: E402  (found through the path above)
-from rig import Rig, wait_until  # noqa: E402
+from rig import Rig, wait_until
 
 ARGS = None
 SKIPPED = 77  # ctest's SKIP_RETURN_CODE for this test
@@ -219,7 +217,7 @@ class DebianPackage(unittest.TestCase):
         home = f"/home/{USER}"
         data = f"{home}/.local/share/vexo-alarm"
         before = chroot.changes()
-        with Rig("deb", copy_program=False) as desktop:
+        with Rig("deb", xclose=ARGS.xclose) as desktop:
             desktop.start_display()
             desktop.start_tray()
             self.first_start_and_close(desktop, argv, user, home)
@@ -305,7 +303,7 @@ def main():
     parser.add_argument("--package")
     ARGS, rest = parser.parse_known_args()
     ARGS.source, ARGS.out = os.path.abspath(ARGS.source), os.path.abspath(ARGS.out)
-    rig.XCLOSE = os.path.abspath(ARGS.xclose)
+    ARGS.xclose = os.path.abspath(ARGS.xclose)
     if os.geteuid() != 0:
         # Mounting the throwaway root and installing into it need root.
         print("skipped: the package test installs into a throwaway root, which needs root",
