@@ -17,8 +17,6 @@ public:
     static constexpr std::int16_t kAmplitude = 16384;
 
     void fill(std::uint32_t hz, std::span<std::int16_t> out);
-    // The next sample starts a tone afresh, at a rising zero crossing.
-    void restart() { m_phase = 0; }
 
 private:
     // A whole turn is 2^32, so the phase wraps by itself and never loses precision over hours.

@@ -1,11 +1,10 @@
 #include "platform/tone_thread.h"
 
-#include "platform/sine.h"
+#include "platform/tone_queue.h"
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -21,15 +20,10 @@ namespace {
     using TimePoint = ToneThreadOptions::TimePoint;
     using std::chrono::milliseconds;
 
-    constexpr std::uint64_t kPerMs = kToneSampleRate / 1000;
-    constexpr float kFadeStep = 1.0F / static_cast<float>(kPerMs * kToneFadeMs);
     // How long the sound thread waits on the output at the most while nothing changes, and while
     // a fade-out is still to be heard.
     constexpr milliseconds kIdleWait { 250 };
     constexpr milliseconds kFadeWait { 5 };
-    // The stream is closed this long after the fade-out counts as heard: a server may count
-    // samples as heard once its graph has taken them, and closing drops what the graph holds.
-    constexpr std::uint64_t kCloseAfterMs = 50;
 
     // Said at most once per run, whichever thread meets the failure first.
     struct Reporter {
@@ -77,101 +71,6 @@ namespace {
     {
         return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
     }
-
-    // What the queued samples are to sound like from some sample on.
-    struct Plan {
-        bool loud = false;
-        // The pitch of the wave, kept through a fade to silence so that the fade follows it;
-        // 0 before anything sounded.
-        std::uint32_t hz = 0;
-        bool operator==(const Plan&) const = default;
-    };
-
-    // The samples made for the output, from the one being heard to the end of what was written,
-    // with the wave's state at each millisecond, so that any of them can be made afresh from
-    // there on: a new pitch goes on from the phase the wave had, and a fade from its strength.
-    class ToneQueue {
-    public:
-        std::uint64_t end() const { return m_end; }
-        // The sample after the last one that was not silent.
-        std::uint64_t loudEnd() const { return m_loudEnd; }
-        const Plan& plan() const { return m_plan; }
-
-        // Makes count more samples after the end.
-        void extend(std::size_t count, std::vector<std::int16_t>& out)
-        {
-            out.clear();
-            while (out.size() < count) {
-                const std::size_t piece = std::min<std::size_t>(kPerMs, count - out.size());
-                m_marks.push_back({ m_end, m_sine, m_gain });
-                const std::size_t from = out.size();
-                out.resize(from + piece);
-                make(std::span(out).subspan(from));
-            }
-        }
-
-        // Follows plan from the first millisecond mark at or after from; the samples made
-        // afresh from there to the old end are put in out, and where they start is returned.
-        std::uint64_t replan(const Plan& plan, std::uint64_t from, std::vector<std::int16_t>& out)
-        {
-            m_plan = plan;
-            out.clear();
-            const auto mark = std::find_if(
-                m_marks.begin(), m_marks.end(), [from](const Mark& m) { return m.at >= from; });
-            if (mark == m_marks.end())
-                return m_end;
-            const std::uint64_t oldEnd = m_end;
-            m_end = mark->at;
-            m_sine = mark->sine;
-            m_gain = mark->gain;
-            m_loudEnd = std::min(m_loudEnd, m_end);
-            m_marks.erase(mark, m_marks.end());
-            const std::uint64_t start = m_end;
-            extend(oldEnd - start, out);
-            return start;
-        }
-
-        // Forgets the marks of samples already heard.
-        void heard(std::uint64_t index)
-        {
-            while (m_marks.size() > 1 && m_marks[1].at <= index)
-                m_marks.pop_front();
-        }
-
-    private:
-        struct Mark {
-            std::uint64_t at;
-            SineWriter sine;
-            float gain;
-        };
-
-        void make(std::span<std::int16_t> piece)
-        {
-            if (m_plan.hz == 0) {
-                std::fill(piece.begin(), piece.end(), std::int16_t { 0 });
-            } else {
-                // The phase runs on through silence, so a pitch that becomes playable again
-                // fades in without a jump.
-                m_sine.fill(m_plan.hz, piece);
-                const float target = m_plan.loud ? 1.0F : 0.0F;
-                for (std::size_t i = 0; i != piece.size(); ++i) {
-                    m_gain = m_gain < target ? std::min(target, m_gain + kFadeStep)
-                                             : std::max(target, m_gain - kFadeStep);
-                    piece[i] = static_cast<std::int16_t>(static_cast<float>(piece[i]) * m_gain);
-                    if (m_gain > 0)
-                        m_loudEnd = m_end + i + 1;
-                }
-            }
-            m_end += piece.size();
-        }
-
-        std::deque<Mark> m_marks;
-        SineWriter m_sine;
-        float m_gain = 0;
-        Plan m_plan;
-        std::uint64_t m_end = 0;
-        std::uint64_t m_loudEnd = 0;
-    };
 
     class SoundThread {
     public:
@@ -241,89 +140,132 @@ namespace {
                     lock, [&] { return m_shared->stops != *ringing || m_shared->quit; });
         }
 
-        // From the open stream to its close: silence until a ringing starts, then the tone,
-        // following the pitch, until the ringing stops and its fade has been heard.
-        void serve()
-        {
-            {
-                const std::lock_guard lock(m_shared->mutex);
-                m_shared->open = m_sink.get();
-            }
+        // What the window's thread asks, as one pass of serve() sees it.
+        struct Snapshot {
+            std::uint32_t hz = 0;
+            // The ringing being served is on.
+            bool on = false;
+            // No ringing yet, and the stream is still wanted for one that is due.
+            bool ready = false;
+        };
+
+        // The state of one open stream.
+        struct Stream {
             ToneQueue queue;
             std::vector<std::int16_t> samples;
             std::optional<std::uint64_t> served; // the ringing, by the stops before it
             std::uint64_t lastHeard = 0;
-            TimePoint progress = m_options.now();
-            std::string error;
+            TimePoint progress;
             std::string failure;
+        };
+
+        // From the open stream to its close: silence until a ringing starts, then the tone,
+        // following the pitch, until the ringing stops and its fade has been heard.
+        void serve()
+        {
+            attach(m_sink.get());
+            Stream stream;
+            stream.progress = m_options.now();
             for (;;) {
-                std::uint32_t hz = 0;
-                bool on = false;
-                bool ready = false;
-                {
-                    const std::lock_guard lock(m_shared->mutex);
-                    if (!served && m_shared->ringing && !m_shared->quit) {
-                        served = m_shared->stops;
-                        m_shared->readyUntil.reset();
-                    }
-                    hz = m_shared->hz;
-                    on = served && m_shared->ringing && m_shared->stops == *served
-                        && !m_shared->quit;
-                    ready = !served && !m_shared->quit && m_shared->readyUntil
-                        && *m_shared->readyUntil > m_options.now();
-                }
-                if (!served && !ready)
+                const Snapshot asked = snapshot(stream);
+                if (!stream.served && !asked.ready)
                     break;
                 const std::uint64_t heard = call([&] { return m_sink->heard(); });
-                queue.heard(heard);
-                const bool loud = on && isPlayableFrequency(hz);
-                const Plan plan { loud, loud ? hz : queue.plan().hz };
-                if (plan != queue.plan()) {
-                    const std::uint64_t from = call([&] { return m_sink->replaceable(); });
-                    const std::uint64_t at
-                        = queue.replan(plan, from + kPerMs * kToneRewriteMs, samples);
-                    if (!samples.empty()
-                        && !call([&] { return m_sink->write(at, samples, error); })) {
-                        failure = "audio server lost (" + error + ")";
-                        break;
-                    }
-                }
-                if (const std::size_t wanted = call([&] { return m_sink->wanted(); })) {
-                    const std::uint64_t at = queue.end();
-                    queue.extend(wanted, samples);
-                    if (!call([&] { return m_sink->write(at, samples, error); })) {
-                        failure = "audio server lost (" + error + ")";
-                        break;
-                    }
-                }
-                const bool fading = served && !on;
-                if (fading && heard >= queue.loudEnd() + kPerMs * kCloseAfterMs)
+                stream.queue.heard(heard);
+                if (!rewrite(stream, asked) || !refill(stream))
                     break;
-                const TimePoint now = m_options.now();
-                if (heard != lastHeard) {
-                    lastHeard = heard;
-                    progress = now;
-                } else if (now - progress >= m_options.stallLimit) {
-                    failure = "audio server does not answer";
+                const bool fading = stream.served && !asked.on;
+                if (fading && stream.queue.heardOut(heard))
                     break;
-                }
+                if (stalled(stream, heard))
+                    break;
+                std::string error;
                 if (!call([&] { return m_sink->wait(fading ? kFadeWait : kIdleWait, error); })) {
-                    failure = "audio server lost (" + error + ")";
+                    stream.failure = "audio server lost (" + error + ")";
                     break;
                 }
             }
-            {
-                const std::lock_guard lock(m_shared->mutex);
-                m_shared->open = nullptr;
-            }
+            attach(nullptr);
             call([&] {
                 m_sink->close();
                 return true;
             });
-            if (!failure.empty()) {
-                m_reporter->fail(failure);
-                silentUntilStop(served);
+            if (!stream.failure.empty()) {
+                m_reporter->fail(stream.failure);
+                silentUntilStop(stream.served);
             }
+        }
+
+        // Lets the window's thread wake the open sink.
+        void attach(SoundSink* sink)
+        {
+            const std::lock_guard lock(m_shared->mutex);
+            m_shared->open = sink;
+        }
+
+        // Takes up a ringing that has started, and reads what is asked now.
+        Snapshot snapshot(Stream& stream)
+        {
+            const std::lock_guard lock(m_shared->mutex);
+            const Shared& s = *m_shared;
+            if (!stream.served && s.ringing && !s.quit) {
+                stream.served = s.stops;
+                m_shared->readyUntil.reset();
+            }
+            return {
+                .hz = s.hz,
+                .on = stream.served && s.ringing && s.stops == *stream.served && !s.quit,
+                .ready
+                = !stream.served && !s.quit && s.readyUntil && *s.readyUntil > m_options.now(),
+            };
+        }
+
+        // A start, a stop or a new pitch writes over the queue where the output has not taken
+        // it yet.
+        bool rewrite(Stream& stream, const Snapshot& asked)
+        {
+            const TonePlan plan = stream.queue.plan().next(asked.on, asked.hz);
+            if (plan == stream.queue.plan())
+                return true;
+            const std::uint64_t replaceable = call([&] { return m_sink->replaceable(); });
+            const std::uint64_t at = stream.queue.rewrite(plan, replaceable, stream.samples);
+            return stream.samples.empty() || write(stream, at);
+        }
+
+        // Tops the queue up as far as the output asks.
+        bool refill(Stream& stream)
+        {
+            const std::size_t wanted = call([&] { return m_sink->wanted(); });
+            if (wanted == 0)
+                return true;
+            const std::uint64_t at = stream.queue.end();
+            stream.queue.extend(wanted, stream.samples);
+            return write(stream, at);
+        }
+
+        bool write(Stream& stream, std::uint64_t at)
+        {
+            std::string error;
+            if (call([&] { return m_sink->write(at, stream.samples, error); }))
+                return true;
+            stream.failure = "audio server lost (" + error + ")";
+            return false;
+        }
+
+        // An output that has played nothing for the stall limit is a server that does not
+        // answer, although its calls return.
+        bool stalled(Stream& stream, std::uint64_t heard)
+        {
+            const TimePoint now = m_options.now();
+            if (heard != stream.lastHeard) {
+                stream.lastHeard = heard;
+                stream.progress = now;
+                return false;
+            }
+            if (now - stream.progress < m_options.stallLimit)
+                return false;
+            stream.failure = "audio server does not answer";
+            return true;
         }
 
         std::shared_ptr<Shared> m_shared;

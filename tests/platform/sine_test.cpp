@@ -69,15 +69,11 @@ namespace {
             ASSERT_LE(std::abs(joined[i] - joined[i - 1]), limit) << "at sample " << i;
     }
 
-    TEST(SineWriter, StartsAtZeroAndAfterRestart)
+    TEST(SineWriter, StartsAtARisingZeroCrossing)
     {
-        SineWriter writer;
-        std::vector<std::int16_t> piece(10);
-        writer.fill(700, piece);
+        const auto piece = inOneCall(700, 10);
         EXPECT_EQ(piece[0], 0);
-        writer.restart();
-        writer.fill(700, piece);
-        EXPECT_EQ(piece, inOneCall(700, 10));
+        EXPECT_GT(piece[1], 0);
     }
 
     class SinePitch : public testing::TestWithParam<std::uint32_t> { };

@@ -1,6 +1,7 @@
 #include "platform/tone.h"
 
 #include "platform/sine.h"
+#include "platform/pulse_sink.h"
 #include "platform/tone_thread.h"
 #include "tests/platform/wave.h"
 

@@ -1,0 +1,416 @@
+#include "platform/pulse_sink.h"
+
+#include "platform/sine.h"
+
+#include <pulse/context.h>
+#include <pulse/error.h>
+#include <pulse/introspect.h>
+#include <pulse/mainloop.h>
+#include <pulse/stream.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+namespace vexo {
+
+namespace {
+
+    using std::chrono::milliseconds;
+
+    constexpr std::uint32_t kBytesPerSample = sizeof(std::int16_t);
+    constexpr std::uint32_t kBytesPerMs = kToneSampleRate / 1000 * kBytesPerSample;
+    // The server keeps this much queued ahead of the sound heard, and asks for more in pieces of
+    // kRefillMs: few wakeups a second, and enough in hand that a busy machine never runs the tone
+    // dry. A change is not held up by it: the sound thread rewrites the queue. The server lets
+    // the sound card run kAheadMs - 2 * kRefillMs ahead of what it plays; what the card has
+    // taken cannot always be taken back, so that is what a change waits for. Less would have the
+    // server wake hundreds of times a second.
+    constexpr std::uint32_t kAheadMs = 105;
+    constexpr std::uint32_t kRefillMs = 50;
+    // Playing starts as soon as this much is queued.
+    constexpr std::uint32_t kStartMs = 5;
+    // How often the server is asked where it stands in the stream.
+    constexpr milliseconds kTimingEvery { 500 };
+    // A change waits at most this long for the server to say where it stands.
+    constexpr milliseconds kFreshTimingLimit { 20 };
+    // Connecting, and opening the stream, give up after this long each.
+    constexpr milliseconds kConnectLimit { 1000 };
+
+    // The PulseAudio client library, loaded at the first tone rather than at start: it brings the
+    // sound file codecs with it, a megabyte of memory that a program which may never ring would
+    // carry all day.
+    struct PulseLibrary {
+        decltype(&pa_mainloop_new) mainloopNew = nullptr;
+        decltype(&pa_mainloop_free) mainloopFree = nullptr;
+        decltype(&pa_mainloop_get_api) mainloopApi = nullptr;
+        decltype(&pa_mainloop_prepare) mainloopPrepare = nullptr;
+        decltype(&pa_mainloop_poll) mainloopPoll = nullptr;
+        decltype(&pa_mainloop_dispatch) mainloopDispatch = nullptr;
+        decltype(&pa_mainloop_wakeup) mainloopWakeup = nullptr;
+        decltype(&pa_context_new) contextNew = nullptr;
+        decltype(&pa_context_connect) contextConnect = nullptr;
+        decltype(&pa_context_get_state) contextState = nullptr;
+        decltype(&pa_context_errno) contextErrno = nullptr;
+        decltype(&pa_context_disconnect) contextDisconnect = nullptr;
+        decltype(&pa_context_unref) contextUnref = nullptr;
+        decltype(&pa_stream_new) streamNew = nullptr;
+        decltype(&pa_stream_connect_playback) streamConnect = nullptr;
+        decltype(&pa_stream_get_state) streamState = nullptr;
+        decltype(&pa_stream_set_write_callback) streamOnRequest = nullptr;
+        decltype(&pa_stream_writable_size) streamWritable = nullptr;
+        decltype(&pa_stream_write) streamWrite = nullptr;
+        decltype(&pa_stream_get_time) streamTime = nullptr;
+        decltype(&pa_stream_get_timing_info) streamTiming = nullptr;
+        decltype(&pa_stream_update_timing_info) streamAskTiming = nullptr;
+        decltype(&pa_stream_get_device_index) streamDevice = nullptr;
+        decltype(&pa_context_get_sink_info_by_index) sinkInfo = nullptr;
+        decltype(&pa_operation_get_state) operationState = nullptr;
+        decltype(&pa_operation_unref) operationUnref = nullptr;
+        decltype(&pa_stream_disconnect) streamDisconnect = nullptr;
+        decltype(&pa_stream_unref) streamUnref = nullptr;
+        decltype(&pa_strerror) strerror = nullptr;
+
+        // The library, or nullptr when it is not installed. Loaded once and kept.
+        static const PulseLibrary* get()
+        {
+            static const std::optional<PulseLibrary> library = load();
+            return library ? &*library : nullptr;
+        }
+
+    private:
+        static std::optional<PulseLibrary> load()
+        {
+            void* handle = ::dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL);
+            if (!handle)
+                return std::nullopt;
+            PulseLibrary l;
+            bool found = true;
+            auto bind = [&](auto& function, const char* name) {
+                function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
+                    ::dlsym(handle, name));
+                found = found && function;
+            };
+            bind(l.mainloopNew, "pa_mainloop_new");
+            bind(l.mainloopFree, "pa_mainloop_free");
+            bind(l.mainloopApi, "pa_mainloop_get_api");
+            bind(l.mainloopPrepare, "pa_mainloop_prepare");
+            bind(l.mainloopPoll, "pa_mainloop_poll");
+            bind(l.mainloopDispatch, "pa_mainloop_dispatch");
+            bind(l.mainloopWakeup, "pa_mainloop_wakeup");
+            bind(l.contextNew, "pa_context_new");
+            bind(l.contextConnect, "pa_context_connect");
+            bind(l.contextState, "pa_context_get_state");
+            bind(l.contextErrno, "pa_context_errno");
+            bind(l.contextDisconnect, "pa_context_disconnect");
+            bind(l.contextUnref, "pa_context_unref");
+            bind(l.streamNew, "pa_stream_new");
+            bind(l.streamConnect, "pa_stream_connect_playback");
+            bind(l.streamState, "pa_stream_get_state");
+            bind(l.streamOnRequest, "pa_stream_set_write_callback");
+            bind(l.streamWritable, "pa_stream_writable_size");
+            bind(l.streamWrite, "pa_stream_write");
+            bind(l.streamTime, "pa_stream_get_time");
+            bind(l.streamTiming, "pa_stream_get_timing_info");
+            bind(l.streamAskTiming, "pa_stream_update_timing_info");
+            bind(l.streamDevice, "pa_stream_get_device_index");
+            bind(l.sinkInfo, "pa_context_get_sink_info_by_index");
+            bind(l.operationState, "pa_operation_get_state");
+            bind(l.operationUnref, "pa_operation_unref");
+            bind(l.streamDisconnect, "pa_stream_disconnect");
+            bind(l.streamUnref, "pa_stream_unref");
+            bind(l.strerror, "pa_strerror");
+            if (!found)
+                return std::nullopt;
+            return l;
+        }
+    };
+
+    // One stream to the audio server, on a main loop of the sound thread's own: the library
+    // needs no thread of its own, and a server that stops answering holds up no call.
+    class PulseSink final : public SoundSink {
+    public:
+        ~PulseSink() override { close(); }
+
+        bool open(std::string& error) override
+        {
+            close();
+            if (connect(error))
+                return true;
+            close();
+            return false;
+        }
+
+        std::uint64_t heard() override
+        {
+            pa_usec_t played = 0;
+            if (m_pulse->streamTime(m_stream, &played) < 0)
+                return 0;
+            return played * kToneSampleRate / 1'000'000;
+        }
+
+        std::uint64_t replaceable() override
+        {
+            // Asked afresh: a change is rare, and the estimate between two answers drifts.
+            std::string error;
+            askTiming();
+            runUntil([this] { return m_timingAnswered; }, error, kFreshTimingLimit);
+            // The sound card may have taken as much as its configured latency ahead of the
+            // sound heard; a server that configures none (PipeWire) says what it has taken in
+            // the timing. What is on its way to the server arrives before anything written now.
+            // Right after a sink wakes the timing may be far off: never more than the queue.
+            pa_usec_t ahead = m_cardLatency;
+            if (const pa_timing_info* timing = m_pulse->streamTiming(m_stream))
+                ahead = (ahead ? ahead : timing->sink_usec) + timing->transport_usec;
+            ahead = std::min<pa_usec_t>(ahead, kAheadMs * 1000);
+            return heard() + ahead * kToneSampleRate / 1'000'000;
+        }
+
+        std::size_t wanted() override
+        {
+            const std::size_t bytes = m_pulse->streamWritable(m_stream);
+            return bytes == static_cast<std::size_t>(-1) ? 0 : bytes / kBytesPerSample;
+        }
+
+        bool write(
+            std::uint64_t at, std::span<const std::int16_t> samples, std::string& error) override
+        {
+            // Samples written over the queue land where they belong even when the server has
+            // meanwhile taken some of it: it plays them again from there.
+            const bool over = at != m_written;
+            if (m_pulse->streamWrite(m_stream, samples.data(), samples.size_bytes(), nullptr,
+                    over ? static_cast<std::int64_t>(at * kBytesPerSample) : 0,
+                    over ? PA_SEEK_ABSOLUTE : PA_SEEK_RELATIVE)
+                < 0) {
+                error = m_pulse->strerror(m_pulse->contextErrno(m_context));
+                return false;
+            }
+            m_written = at + samples.size();
+            return true;
+        }
+
+        bool wait(milliseconds timeout, std::string& error) override
+        {
+            if (!iterate(timeout, error))
+                return false;
+            if (!streamReady()) {
+                error = m_pulse->strerror(m_pulse->contextErrno(m_context));
+                return false;
+            }
+            // The library goes on estimating the sound heard from its clock, so a server that
+            // stopped (suspended, or hung) shows only in its silence.
+            const auto now = std::chrono::steady_clock::now();
+            if (now - m_lastRequest > kConnectLimit) {
+                error = "no answer for a second";
+                return false;
+            }
+            // The library's own timing updates follow every write; the sound heard is only
+            // needed at a change, and its clock estimates it well between two updates.
+            if (now - m_lastTiming >= kTimingEvery)
+                askTiming();
+            return true;
+        }
+
+        void wake() override
+        {
+            const std::lock_guard lock(m_loopMutex);
+            if (m_loop)
+                m_pulse->mainloopWakeup(m_loop);
+        }
+
+        void close() override
+        {
+            if (m_stream) {
+                m_pulse->streamDisconnect(m_stream);
+                m_pulse->streamUnref(m_stream);
+                m_stream = nullptr;
+            }
+            if (m_context) {
+                m_pulse->contextDisconnect(m_context);
+                m_pulse->contextUnref(m_context);
+                m_context = nullptr;
+            }
+            const std::lock_guard lock(m_loopMutex);
+            if (m_loop) {
+                m_pulse->mainloopFree(m_loop);
+                m_loop = nullptr;
+            }
+            m_written = 0;
+        }
+
+    private:
+        // Loads the library, connects and opens the stream; leaves what it made for close().
+        bool connect(std::string& error)
+        {
+            m_pulse = PulseLibrary::get();
+            if (!m_pulse) {
+                error = "no PulseAudio client library, libpulse.so.0";
+                return false;
+            }
+            {
+                const std::lock_guard lock(m_loopMutex);
+                m_loop = m_pulse->mainloopNew();
+            }
+            if (m_loop)
+                m_context = m_pulse->contextNew(m_pulse->mainloopApi(m_loop), "Vexo alarm");
+            if (!m_context) {
+                error = "cannot start the PulseAudio client";
+                return false;
+            }
+            if (m_pulse->contextConnect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+                error = m_pulse->strerror(m_pulse->contextErrno(m_context));
+                return false;
+            }
+            if (!runUntil([this] { return contextReady(); }, error))
+                return false;
+            const pa_sample_spec spec { PA_SAMPLE_S16LE, kToneSampleRate, 1 };
+            m_stream = m_pulse->streamNew(m_context, "alarm tone", &spec, nullptr);
+            if (!m_stream) {
+                error = m_pulse->strerror(m_pulse->contextErrno(m_context));
+                return false;
+            }
+            const pa_buffer_attr buffer {
+                .maxlength = static_cast<std::uint32_t>(-1),
+                .tlength = kAheadMs * kBytesPerMs,
+                .prebuf = kStartMs * kBytesPerMs,
+                .minreq = kRefillMs * kBytesPerMs,
+                .fragsize = static_cast<std::uint32_t>(-1),
+            };
+            const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING);
+            m_pulse->streamOnRequest(m_stream, &PulseSink::requested, this);
+            if (m_pulse->streamConnect(m_stream, nullptr, &buffer, flags, nullptr, nullptr) < 0) {
+                error = m_pulse->strerror(m_pulse->contextErrno(m_context));
+                return false;
+            }
+            if (!runUntil([this] { return streamReady(); }, error))
+                return false;
+            m_lastRequest = std::chrono::steady_clock::now();
+            askTiming();
+            return askCardLatency(error);
+        }
+
+        // Asks the server where it stands in the stream; m_timingAnswered tells when it has.
+        void askTiming()
+        {
+            m_lastTiming = std::chrono::steady_clock::now();
+            m_timingAnswered = false;
+            pa_operation* asked = m_pulse->streamAskTiming(
+                m_stream,
+                [](pa_stream*, int, void* self) {
+                    static_cast<PulseSink*>(self)->m_timingAnswered = true;
+                },
+                this);
+            if (asked)
+                m_pulse->operationUnref(asked);
+            else
+                m_timingAnswered = true;
+        }
+
+        bool askCardLatency(std::string& error)
+        {
+            m_cardLatency = 0;
+            bool answered = false;
+            struct Answer {
+                PulseSink* sink;
+                bool* answered;
+            } answer { this, &answered };
+            pa_operation* asked = m_pulse->sinkInfo(
+                m_context, m_pulse->streamDevice(m_stream),
+                [](pa_context*, const pa_sink_info* info, int last, void* data) {
+                    auto* a = static_cast<Answer*>(data);
+                    if (info)
+                        a->sink->m_cardLatency = info->configured_latency;
+                    if (last)
+                        *a->answered = true;
+                },
+                &answer);
+            if (!asked) {
+                error = m_pulse->strerror(m_pulse->contextErrno(m_context));
+                return false;
+            }
+            const bool ok = runUntil([&] { return answered; }, error);
+            m_pulse->operationUnref(asked);
+            return ok;
+        }
+
+        // The server asks for samples as it plays them, every kRefillMs or so.
+        static void requested(pa_stream*, std::size_t, void* self)
+        {
+            static_cast<PulseSink*>(self)->m_lastRequest = std::chrono::steady_clock::now();
+        }
+
+        bool contextReady() const { return m_pulse->contextState(m_context) == PA_CONTEXT_READY; }
+        bool streamReady() const
+        {
+            return m_pulse->contextState(m_context) == PA_CONTEXT_READY
+                && m_pulse->streamState(m_stream) == PA_STREAM_READY;
+        }
+
+        // Runs the main loop until ready() holds; false with the reason when the connection
+        // fails or the server does not answer within kConnectLimit.
+        template <typename Ready>
+        bool runUntil(Ready ready, std::string& error, milliseconds limit = kConnectLimit)
+        {
+            const auto deadline = std::chrono::steady_clock::now() + limit;
+            while (!ready()) {
+                const pa_context_state_t state = m_pulse->contextState(m_context);
+                if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED
+                    || (m_stream
+                        && (m_pulse->streamState(m_stream) == PA_STREAM_FAILED
+                            || m_pulse->streamState(m_stream) == PA_STREAM_TERMINATED))) {
+                    error = m_pulse->strerror(m_pulse->contextErrno(m_context));
+                    return false;
+                }
+                const auto left = std::chrono::duration_cast<milliseconds>(
+                    deadline - std::chrono::steady_clock::now());
+                if (left <= milliseconds::zero()) {
+                    error = "no answer within a second";
+                    return false;
+                }
+                if (!iterate(left, error))
+                    return false;
+            }
+            return true;
+        }
+
+        // One pass of the main loop: waits at most timeout for the server, then handles what
+        // came.
+        bool iterate(milliseconds timeout, std::string& error)
+        {
+            if (m_pulse->mainloopPrepare(m_loop, static_cast<int>(timeout.count() * 1000)) < 0
+                || m_pulse->mainloopPoll(m_loop) < 0 || m_pulse->mainloopDispatch(m_loop) < 0) {
+                error = "the client's main loop failed";
+                return false;
+            }
+            return true;
+        }
+
+        const PulseLibrary* m_pulse = nullptr;
+        // Guards the loop's lifetime against wake() from another thread.
+        std::mutex m_loopMutex;
+        pa_mainloop* m_loop = nullptr;
+        pa_context* m_context = nullptr;
+        pa_stream* m_stream = nullptr;
+        std::uint64_t m_written = 0;
+        std::chrono::steady_clock::time_point m_lastRequest;
+        std::chrono::steady_clock::time_point m_lastTiming;
+        bool m_timingAnswered = true;
+        // How far ahead of the sound heard the sound card runs, as the server configured it; 0
+        // when it does not say.
+        pa_usec_t m_cardLatency = 0;
+    };
+
+} // namespace
+
+std::unique_ptr<SoundSink> makePulseSink()
+{
+    return std::make_unique<PulseSink>();
+}
+
+} // namespace vexo

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace vexo {
+
+// Where the sound thread's samples go: a stream to the audio server, or a fake in tests. The
+// stream's samples are numbered from 0, the first it plays. Only the sound thread calls it, but
+// for wake(); a call may block for as long as a server that does not answer takes.
+class SoundSink {
+public:
+    virtual ~SoundSink() = default;
+    // Connects and opens the stream; false with the reason when there is no output.
+    virtual bool open(std::string& error) = 0;
+    // The number of the sample being heard now: every sample before it has been played.
+    virtual std::uint64_t heard() = 0;
+    // The first sample that can still be written over: the output may have taken those before
+    // it (a sound card that runs ahead of the sound heard cannot always give them back).
+    virtual std::uint64_t replaceable() = 0;
+    // How many samples the output asks for beyond those written.
+    virtual std::size_t wanted() = 0;
+    // Puts samples in the queue from number at on, which lies between the first replaceable
+    // sample and the end of what was written; they replace what was queued from there, and reach at
+    // least to that end. False with the reason when the output is lost.
+    virtual bool write(std::uint64_t at, std::span<const std::int16_t> samples, std::string& error)
+        = 0;
+    // Returns when the output asks for samples, when wake() is called, or after timeout at the
+    // latest. False with the reason when the output is lost.
+    virtual bool wait(std::chrono::milliseconds timeout, std::string& error) = 0;
+    // Makes the wait under way, or the next, return at once. Any thread may call it.
+    virtual void wake() = 0;
+    // Disconnects; what is still queued is dropped.
+    virtual void close() = 0;
+};
+
+} // namespace vexo

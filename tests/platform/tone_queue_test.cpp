@@ -1,0 +1,202 @@
+#include "platform/tone_queue.h"
+
+#include "tests/platform/wave.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ostream>
+#include <span>
+#include <vector>
+
+namespace vexo {
+namespace {
+
+    constexpr std::uint64_t kPerMs = kToneSamplesPerMs;
+
+    // A queue and the stream it writes, as an output with no latency of its own would hold it.
+    struct QueueRig {
+        ToneQueue queue;
+        std::vector<std::int16_t> stream;
+        std::vector<std::int16_t> samples;
+
+        void extend(std::uint64_t ms)
+        {
+            queue.extend(ms * kPerMs, samples);
+            stream.insert(stream.end(), samples.begin(), samples.end());
+        }
+        // Changes the plan at replaceable and writes the samples made afresh over the stream.
+        std::uint64_t rewrite(const TonePlan& plan, std::uint64_t replaceable)
+        {
+            const std::uint64_t at = queue.rewrite(plan, replaceable, samples);
+            EXPECT_EQ(at + samples.size(), stream.size()) << "the rewrite ends at the old end";
+            stream.resize(at);
+            stream.insert(stream.end(), samples.begin(), samples.end());
+            return at;
+        }
+        int peak(std::uint64_t from, std::uint64_t to) const
+        {
+            int most = 0;
+            for (auto i = from; i < std::min<std::uint64_t>(to, stream.size()); ++i)
+                most = std::max(most, std::abs(static_cast<int>(stream[i])));
+            return most;
+        }
+        // The largest step between two neighbouring samples.
+        int largestStep() const
+        {
+            int most = 0;
+            for (std::size_t i = 1; i < stream.size(); ++i)
+                most = std::max(most, std::abs(stream[i] - stream[i - 1]));
+            return most;
+        }
+        int crossings(std::uint64_t from, std::uint64_t to) const
+        {
+            return test::zeroCrossings(std::span(stream).subspan(from, to - from));
+        }
+    };
+
+    // The writer rounds each sample, and the fade's gain cuts it to an integer once more.
+    int maxStep(std::uint32_t hz)
+    {
+        return test::sineStep(hz) + 2;
+    }
+
+    struct PlanCase {
+        const char* name;
+        TonePlan now;
+        bool ringing;
+        std::uint32_t hz;
+        TonePlan want;
+    };
+
+    void PrintTo(const PlanCase& c, std::ostream* os)
+    {
+        *os << c.name;
+    }
+
+    class TonePlanNext : public testing::TestWithParam<PlanCase> { };
+
+    TEST_P(TonePlanNext, FollowsTheRingingAndKeepsThePitchThroughAFade)
+    {
+        const PlanCase& c = GetParam();
+        EXPECT_EQ(c.now.next(c.ringing, c.hz), c.want);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Cases, TonePlanNext,
+        testing::Values(PlanCase { "start", {}, true, 700, { true, 700 } },
+            PlanCase { "newPitch", { true, 700 }, true, 1500, { true, 1500 } },
+            PlanCase { "stop", { true, 700 }, false, 1500, { false, 700 } },
+            PlanCase { "unplayable", { true, 700 }, true, 20, { false, 700 } },
+            PlanCase { "playableAgain", { false, 700 }, true, 440, { true, 440 } },
+            PlanCase { "unplayableFirst", {}, true, 30000, { false, 0 } },
+            PlanCase { "readiedSilence", {}, false, 700, { false, 0 } }),
+        [](const testing::TestParamInfo<PlanCase>& row) { return std::string(row.param.name); });
+
+    struct RewriteCase {
+        std::uint64_t replaceable;
+        std::uint64_t at; // where the samples made afresh start
+    };
+
+    void PrintTo(const RewriteCase& c, std::ostream* os)
+    {
+        *os << "replaceable " << c.replaceable;
+    }
+
+    class ToneQueueRewrite : public testing::TestWithParam<RewriteCase> { };
+
+    // A rewrite starts at the first millisecond mark at least kToneRewriteMs past the first
+    // replaceable sample, never before; when that lies past the queue nothing is rewritten.
+    TEST_P(ToneQueueRewrite, StartsAtTheFirstMarkPastTheMargin)
+    {
+        QueueRig rig;
+        rig.rewrite({ true, 700 }, 0);
+        rig.extend(100);
+        const std::uint64_t at = rig.rewrite({ true, 1500 }, GetParam().replaceable);
+        EXPECT_EQ(at, GetParam().at);
+        if (!rig.samples.empty()) {
+            EXPECT_GE(at, GetParam().replaceable + kToneRewriteMs * kPerMs);
+        }
+        EXPECT_EQ(rig.queue.end(), 100 * kPerMs);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Margins, ToneQueueRewrite,
+        testing::Values(RewriteCase { 0, 2 * kPerMs }, RewriteCase { 1, 3 * kPerMs },
+            RewriteCase { kPerMs - 1, 3 * kPerMs }, RewriteCase { kPerMs, 3 * kPerMs },
+            RewriteCase { 97 * kPerMs, 99 * kPerMs }, RewriteCase { 97 * kPerMs + 1, 100 * kPerMs },
+            RewriteCase { 100 * kPerMs, 100 * kPerMs }),
+        [](const testing::TestParamInfo<RewriteCase>& row) {
+            return "replaceable" + std::to_string(row.param.replaceable);
+        });
+
+    // A ringing from silence: the tone fades in over kToneFadeMs, a new pitch goes on from the
+    // phase the wave had, and the stop fades out from the strength it had; no jump anywhere.
+    TEST(ToneQueue, FadesInFollowsThePitchAndFadesOutWithoutAJump)
+    {
+        QueueRig rig;
+        rig.rewrite({ true, 700 }, 0);
+        rig.extend(100);
+        EXPECT_EQ(rig.stream.front(), 0);
+        EXPECT_LT(rig.peak(0, kPerMs), SineWriter::kAmplitude / 4);
+        EXPECT_LT(rig.peak(3 * kPerMs, 4 * kPerMs), SineWriter::kAmplitude * 9 / 10);
+        EXPECT_GT(rig.peak(kToneFadeMs * kPerMs, 10 * kPerMs), SineWriter::kAmplitude * 98 / 100);
+
+        const std::uint64_t change = rig.rewrite({ true, 1500 }, 40 * kPerMs);
+        rig.extend(100);
+        EXPECT_NEAR(rig.crossings(10 * kPerMs, change), 2 * 700 * (change / kPerMs - 10) / 1000, 2);
+        EXPECT_NEAR(rig.crossings(change, change + 100 * kPerMs), 2 * 1500 * 100 / 1000, 2);
+
+        // The stop fades from full strength to silence.
+        const std::uint64_t stop = rig.rewrite({ false, 1500 }, 150 * kPerMs);
+        rig.extend(100);
+        EXPECT_GT(rig.peak(stop, stop + kPerMs), SineWriter::kAmplitude * 3 / 4);
+        EXPECT_EQ(rig.peak(stop + kToneFadeMs * kPerMs, rig.stream.size()), 0);
+        // The gain's float steps may leave the fade's last sample a hair above silence.
+        EXPECT_NEAR(rig.queue.loudEnd(), stop + kToneFadeMs * kPerMs, 1);
+        EXPECT_LE(rig.largestStep(), maxStep(1500));
+    }
+
+    // A change during a fade goes on from the strength the wave had there, not from full or none.
+    TEST(ToneQueue, AChangeMidFadeGoesOnFromTheStrengthReached)
+    {
+        QueueRig rig;
+        rig.rewrite({ true, 700 }, 0);
+        rig.extend(50);
+        EXPECT_EQ(rig.rewrite({ false, 700 }, 20 * kPerMs), 22 * kPerMs);
+        // Two milliseconds into the fade-out, at 60% of full strength.
+        const std::uint64_t back = rig.rewrite({ true, 700 }, 22 * kPerMs);
+        EXPECT_EQ(back, 24 * kPerMs);
+        EXPECT_LE(rig.largestStep(), maxStep(700));
+        EXPECT_LT(rig.peak(back - kPerMs, back + kPerMs), SineWriter::kAmplitude * 85 / 100);
+        EXPECT_GT(
+            rig.peak(back + kToneFadeMs * kPerMs, 50 * kPerMs), SineWriter::kAmplitude * 98 / 100);
+    }
+
+    // The stream may close once the close delay after the fade's last sample has been heard.
+    TEST(ToneQueue, IsHeardOutTheCloseDelayAfterTheFade)
+    {
+        QueueRig rig;
+        rig.rewrite({ true, 700 }, 0);
+        rig.extend(20);
+        rig.rewrite({ false, 700 }, 8 * kPerMs);
+        rig.extend(100);
+        const std::uint64_t loudEnd = rig.queue.loudEnd();
+        EXPECT_NEAR(loudEnd, 10 * kPerMs + kToneFadeMs * kPerMs, 1);
+        EXPECT_FALSE(rig.queue.heardOut(loudEnd));
+        EXPECT_FALSE(rig.queue.heardOut(loudEnd + kToneCloseAfterMs * kPerMs - 1));
+        EXPECT_TRUE(rig.queue.heardOut(loudEnd + kToneCloseAfterMs * kPerMs));
+    }
+
+    // Marks of samples heard are forgotten, but a rewrite can still start anywhere ahead of them.
+    TEST(ToneQueue, ForgetsWhatWasHeardAndStillRewritesAhead)
+    {
+        QueueRig rig;
+        rig.rewrite({ true, 700 }, 0);
+        rig.extend(100);
+        rig.queue.heard(60 * kPerMs + 5);
+        EXPECT_EQ(rig.rewrite({ true, 900 }, 61 * kPerMs), 63 * kPerMs);
+        EXPECT_LE(rig.largestStep(), maxStep(900));
+    }
+
+} // namespace
+} // namespace vexo
