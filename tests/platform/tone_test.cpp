@@ -1,7 +1,8 @@
 #include "platform/tone.h"
 
-#include "platform/sine.h"
 #include "platform/pulse_sink.h"
+#include "platform/sine.h"
+#include "platform/tone_queue.h"
 #include "platform/tone_thread.h"
 #include "tests/platform/wave.h"
 
@@ -52,7 +53,7 @@ namespace {
             return std::to_string(row.param.hz) + "Hz";
         });
 
-    constexpr std::size_t kPerMs = kToneSampleRate / 1000;
+    constexpr std::size_t kPerMs = kToneSamplesPerMs;
 
     // The audio server as the sinks see it: what was heard, in order, and the ways a server
     // fails. Shared by every sink the tone makes, so that a test sees them all.
@@ -68,6 +69,20 @@ namespace {
         int waiting = 0; // calls now held up by a stall
         bool paused = false; // takes samples but plays none, as a server stopped mid-stream
         bool wroteOutsideTheQueue = false; // over samples taken, or past the end
+        // Each write over queued samples: where it started, and the first replaceable sample
+        // the sink had said just before.
+        struct Rewrite {
+            std::uint64_t at;
+            std::uint64_t replaceable;
+        };
+        std::vector<Rewrite> rewrites;
+        // At each close: the sample being heard, and the sample after the last one queued that
+        // was not silent.
+        struct Close {
+            std::uint64_t heard;
+            std::uint64_t loudEnd;
+        };
+        std::vector<Close> closes;
 
         // Waits until pred holds; fails the test after a while rather than hanging it.
         template <typename Pred> bool await(Pred pred)
@@ -125,7 +140,8 @@ namespace {
         {
             std::unique_lock lock(m_server.mutex);
             enter(lock, nullptr);
-            return m_heard + kAheadOfHeard;
+            m_replaceable = m_heard + kAheadOfHeard;
+            return m_replaceable;
         }
         std::size_t wanted() override
         {
@@ -148,6 +164,8 @@ namespace {
             if ((at < m_queue.size() && at < m_heard + kAheadOfHeard) || at > m_queue.size()
                 || at + samples.size() < m_queue.size())
                 m_server.wroteOutsideTheQueue = true;
+            if (at < m_queue.size())
+                m_server.rewrites.push_back({ at, m_replaceable });
             m_queue.resize(at);
             m_queue.insert(m_queue.end(), samples.begin(), samples.end());
             return true;
@@ -170,6 +188,10 @@ namespace {
         void close() override
         {
             std::unique_lock lock(m_server.mutex);
+            const auto loud = std::find_if(
+                m_queue.rbegin(), m_queue.rend(), [](std::int16_t v) { return v != 0; });
+            m_server.closes.push_back(
+                { m_heard, static_cast<std::uint64_t>(m_queue.rend() - loud) });
             enter(lock, "close", true);
         }
 
@@ -212,6 +234,7 @@ namespace {
         FakeServer& m_server;
         std::vector<std::int16_t> m_queue;
         std::size_t m_heard = 0;
+        std::uint64_t m_replaceable = 0;
         std::chrono::steady_clock::time_point m_last;
         bool m_woken = false;
     };
@@ -340,6 +363,50 @@ namespace {
         const auto loud = std::find_if(s.rbegin(), s.rend(), [](std::int16_t v) { return v != 0; });
         EXPECT_LE(static_cast<std::size_t>(s.rend() - loud), stop + 30 * kPerMs);
         EXPECT_LE(std::abs(s.back()), maxStep(1500));
+    }
+
+    // Each start, change of pitch and stop writes over the queue no earlier than the rewrite
+    // margin past what the sink said could still be replaced: a sound card that has taken more
+    // than it plays would otherwise play the old samples and the new ones out of step.
+    TEST(ToneThread, RewritesStartTheMarginPastWhatIsReplaceable)
+    {
+        ToneRig rig;
+        rig.tone->prepare();
+        ASSERT_TRUE(rig.heardUntil(0, 30));
+        for (const std::uint32_t hz : { 700u, 1500u, 20u, 440u }) {
+            const std::size_t from = rig.heard();
+            rig.tone->play(hz);
+            ASSERT_TRUE(rig.heardUntil(from, 30));
+        }
+        rig.tone->stop();
+        ASSERT_TRUE(rig.closed());
+        const std::lock_guard lock(rig.server.mutex);
+        // Start, three changes and the stop; on a loaded machine the fake, playing at twice real
+        // time, may have played its whole queue before one of them, which then writes nothing over.
+        ASSERT_GE(rig.server.rewrites.size(), 3u);
+        for (const auto& rewrite : rig.server.rewrites)
+            EXPECT_GE(rewrite.at, rewrite.replaceable + kToneRewriteMs * kPerMs)
+                << "a rewrite at " << rewrite.at;
+    }
+
+    // After the stop the stream stays open until the fade's last sample and the close delay
+    // after it have been heard: a server that counts samples as heard once its graph took them
+    // would drop the fade if it closed earlier.
+    TEST(ToneThread, TheStreamStaysOpenUntilTheFadeAndTheCloseDelayAreHeard)
+    {
+        ToneRig rig;
+        for (int ringing = 1; ringing <= 2; ++ringing) {
+            const std::size_t from = rig.heard();
+            rig.tone->play(700);
+            ASSERT_TRUE(rig.heardUntil(from, 40));
+            rig.tone->stop();
+            ASSERT_TRUE(rig.closed(static_cast<std::size_t>(ringing)));
+        }
+        const std::lock_guard lock(rig.server.mutex);
+        for (const auto& close : rig.server.closes) {
+            EXPECT_GT(close.loudEnd, 40 * kPerMs);
+            EXPECT_GE(close.heard, close.loudEnd + kToneCloseAfterMs * kPerMs);
+        }
     }
 
     // A pitch it cannot produce is silence (faded to), and the tone comes back when the pitch
