@@ -19,16 +19,19 @@
 #include "engine/tick.h"
 #include "settings/profile_file.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
 
 #include <algorithm>
@@ -141,6 +144,19 @@ TForm1::TForm1(FormServices services)
     connect(TrayIcon1, &TrayIcon::clicked, this, handled(&TForm1::TrayIcon1Click));
     connect(TrayIcon1, &TrayIcon::restoreRequested, this, handled(&TForm1::restoreFromTray));
     TrayIcon1->setIconIndex(0);
+    m_sleep = std::move(m_services.sleep);
+    if (m_sleep)
+        connect(m_sleep.get(), &WallSleep::woke, this, handled(&TForm1::sleepEnded));
+    // Whatever changes the list changes what the sleep waits for.
+    const auto replanIfAsleep = [this] {
+        if (m_asleep)
+            planSleep();
+    };
+    const QAbstractItemModel* model = AlarmView->model();
+    connect(model, &QAbstractItemModel::modelReset, this, replanIfAsleep);
+    connect(model, &QAbstractItemModel::rowsInserted, this, replanIfAsleep);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, replanIfAsleep);
+    connect(model, &QAbstractItemModel::dataChanged, this, replanIfAsleep);
     // A failure inside the start sequence is reported, and the window still comes up.
     handle(&TForm1::FormCreate);
     m_created = true;
@@ -347,6 +363,7 @@ void TForm1::resizeEvent(QResizeEvent* event)
 void TForm1::Timer1Timer()
 {
     const vexo::LocalTime now = m_services.clock->now();
+    m_tickSecond = now.epochMs / 1000 - (now.epochMs % 1000 < 0 ? 1 : 0);
     m_clockText = vexo::timeText(now.hour, now.minute, now.second, m_timeSettings);
     CurTime->setText(toQString(m_clockText));
     Trace::event("tick", m_clockText);
@@ -354,13 +371,11 @@ void TForm1::Timer1Timer()
         MonthCalendar1->setSelectedDate(QDate(now.year, now.month, now.day));
     // An alarm due at the next second has the sound output made ready now: opening it takes
     // tens of milliseconds, which would otherwise come between the alarm's second and its tone.
-    constexpr int kSecondsPerDay = 24 * 60 * 60;
-    const int next = (now.hour * 3600 + now.minute * 60 + now.second + 1) % kSecondsPerDay;
-    auto scan = vexo::scanAlarms(AlarmView->list(), m_clockText,
-        vexo::timeText(next / 3600, next / 60 % 60, next % 60, m_timeSettings));
-    if (scan.dueNext)
+    const int next = (now.hour * 3600 + now.minute * 60 + now.second + 1) % vexo::kSecondsPerDay;
+    if (vexo::alarmMayBeDue(AlarmView->list(),
+            vexo::timeText(next / 3600, next / 60 % 60, next % 60, m_timeSettings)))
         m_services.tone->prepare();
-    if (auto& message = scan.message) {
+    if (auto message = vexo::scanAlarms(AlarmView->list(), m_clockText)) {
         LastAlarmText = std::move(*message);
         LastMessage = vexo::composeLastMessage(LastAlarmText);
         Panel2->setMessage(toQString(LastMessage));
@@ -378,6 +393,7 @@ void TForm1::TrayIcon1Click()
     Trace::event("tray-click");
     AlarmOn = false;
     TrayIcon1->setIconIndex(0);
+    planSleep();
 }
 
 void TForm1::Alarm()
@@ -417,6 +433,88 @@ void TForm1::runRingingLoop()
     });
     m_services.tone->stop();
     passes.report("ring-stop");
+    planSleep();
+}
+
+void TForm1::planSleep()
+{
+    if (m_closed) {
+        // Closing: the timers stop for good, and nothing may tick any more.
+        if (m_asleep)
+            m_sleep->cancel();
+        m_asleep = false;
+        return;
+    }
+    const bool wanted = m_sleep && m_hiddenByUser && !isVisible() && !AlarmOn && !m_ringing.active()
+        && !m_alarmQueued;
+    if (!wanted) {
+        if (m_asleep)
+            wakeUp();
+        return;
+    }
+    const vexo::LocalTime now = m_services.clock->now();
+    if (!m_asleep) {
+        // Nothing is drawn while hidden: the clock and the banner stop until something is due.
+        Timer1->stop();
+        StringTimer->stop();
+        m_asleep = true;
+        m_sleptAtMs = now.epochMs;
+        m_sleptAtSteadyMs = m_services.clock->steadyMs();
+    }
+    m_agenda.update(AlarmView->list(), m_timeSettings);
+    const vexo::Clock& clock = *m_services.clock;
+    const std::int64_t second = now.epochMs / 1000 - (now.epochMs % 1000 < 0 ? 1 : 0);
+    m_wakeSecond = vexo::nextBusySecond(
+        second + 1, m_agenda, [&clock](std::int64_t t) { return clock.at(t); });
+    // Just after the second begins, as the clock's timer fires.
+    m_sleep->sleepUntil(m_wakeSecond * 1000 + 2);
+    Trace::event("sleep", std::to_string(m_wakeSecond - second));
+}
+
+void TForm1::sleepEnded()
+{
+    // The planned second has come (or the clock was set past it, or the timer came late): tick,
+    // as the clock's timer would have; after a clock set or a zone change, only plan again.
+    const vexo::LocalTime now = m_services.clock->now();
+    const std::int64_t second = now.epochMs / 1000 - (now.epochMs % 1000 < 0 ? 1 : 0);
+    if (m_asleep && second >= m_wakeSecond && second != m_tickSecond)
+        Timer1Timer();
+    planSleep();
+}
+
+void TForm1::wakeUp()
+{
+    m_sleep->cancel();
+    m_asleep = false;
+    // The banner moves on by the half-seconds that passed, as its timer would have moved it; the
+    // wall clock counts them unless it was set meanwhile.
+    const vexo::LocalTime now = m_services.clock->now();
+    const std::int64_t wall = now.epochMs - m_sleptAtMs;
+    const std::int64_t steady = m_services.clock->steadyMs() - m_sleptAtSteadyMs;
+    const std::int64_t period = StringTimer->interval();
+    const auto halfSeconds = [period](std::int64_t ms) {
+        // The timer fires 2 ms after each multiple of its period.
+        const std::int64_t t = ms - 2;
+        return t / period - (t % period < 0 ? 1 : 0);
+    };
+    const std::int64_t ticks = std::abs(wall - steady) < 1000
+        ? halfSeconds(now.epochMs) - halfSeconds(m_sleptAtMs)
+        : steady / period;
+    const vexo::BannerStep step = vexo::bannerAfter(LastMessage, BannerPos, ticks);
+    if (step.caption)
+        Panel2->setCaption(toQString(*step.caption));
+    BannerPos = step.nextPos;
+    // The clock shows the second it would show; one that was due and has not ticked yet ticks.
+    const std::int64_t second = now.epochMs / 1000 - (now.epochMs % 1000 < 0 ? 1 : 0);
+    if (second >= m_wakeSecond && second != m_tickSecond) {
+        Timer1Timer();
+    } else if (second != m_tickSecond) {
+        m_clockText = vexo::timeText(now.hour, now.minute, now.second, m_timeSettings);
+        CurTime->setText(toQString(m_clockText));
+    }
+    Timer1->start();
+    StringTimer->start();
+    Trace::event("wake", std::to_string(ticks));
 }
 
 void TForm1::StringTimerTimer()
@@ -553,11 +651,30 @@ void TForm1::restoreFromTray()
     }
 }
 
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_hiddenByUser = false;
+    planSleep();
+}
+
+void TForm1::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Minimised to the notification area, the window is hidden; a close hides it too, and
+    // closeEvent comes first and marks it closed.
+    if (!event->spontaneous() && !m_closed) {
+        m_hiddenByUser = true;
+        planSleep();
+    }
+}
+
 void TForm1::closeEvent(QCloseEvent* event)
 {
     if (!m_closed)
         handle(&TForm1::FormClose);
     event->accept();
+    planSleep();
     Timer1->stop();
     StringTimer->stop();
     QCoreApplication::quit();
@@ -576,5 +693,7 @@ void TForm1::changeEvent(QEvent* event)
     if (event->type() == QEvent::LocaleChange && m_services.timeSettings) {
         m_timeSettings = m_services.timeSettings();
         updateTimeFormat();
+        if (m_asleep)
+            planSleep();
     }
 }

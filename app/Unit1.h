@@ -1,9 +1,11 @@
 #pragma once
 
 #include "app/pane_toggle.h"
+#include "app/wall_sleep.h"
 #include "engine/alarm_list.h"
 #include "engine/clock.h"
 #include "engine/ringing.h"
+#include "engine/sleep_plan.h"
 #include "engine/time_text.h"
 #include "platform/tone.h"
 #include "settings/file_keeper.h"
@@ -48,6 +50,8 @@ struct FormServices {
     // Where this user's files live when the executable's folder is not writable for them; empty
     // keeps both files beside the executable.
     std::string userFilesFolder;
+    // What the window sleeps on while hidden; without it, the timers run while hidden too.
+    std::unique_ptr<WallSleep> sleep;
     // Reads the regional time settings; asked at start and after a locale change.
     std::function<vexo::TimeSettings()> timeSettings;
     // The compositor places the window (a Wayland session): the position read at start is
@@ -133,10 +137,18 @@ public:
     const vexo::TimeSettings& timeSettings() const { return m_timeSettings; }
     // Shows the window again after it was minimised to the notification area.
     void restoreFromTray();
+    // Hidden, the window sleeps until the next second at which the clock tick could ring, ready
+    // the sound or move the calendar (then it ticks), or until the clock or zone is set, the
+    // settings or the list change, an alarm rings, or the window is shown again.
+    bool asleep() const { return m_asleep; }
+    // The second (since the Unix epoch) the sleep lasts until.
+    std::int64_t wakeSecond() const { return m_wakeSecond; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -159,6 +171,10 @@ private:
     // Names for assistive technology, the tab order and the first focus.
     void createAccessibility();
     void runRingingLoop();
+    // Falls asleep, sleeps on with a new plan, or wakes up, as the window's state asks.
+    void planSleep();
+    void wakeUp();
+    void sleepEnded();
     void saveFiles(const vexo::AlarmList& lines);
     void applySizingRule();
     void fitPanel1();
@@ -176,6 +192,17 @@ private:
     vexo::TimeSettings m_timeSettings;
     vexo::RingingLoop m_ringing;
     std::string m_clockText;
+    std::unique_ptr<WallSleep> m_sleep;
+    bool m_asleep = false;
+    bool m_hiddenByUser = false;
+    vexo::TickAgenda m_agenda;
+    std::int64_t m_wakeSecond = 0;
+    // The second the clock tick showed last.
+    std::int64_t m_tickSecond = INT64_MIN;
+    // When the sleep began, on the wall clock and on a clock no one sets: the banner's missed
+    // half-seconds are counted from here.
+    std::int64_t m_sleptAtMs = 0;
+    std::int64_t m_sleptAtSteadyMs = 0;
     bool m_alarmQueued = false;
     bool m_closed = false;
     // The start sequence has run.

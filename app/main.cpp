@@ -89,6 +89,7 @@ int main(int argc, char** argv)
         services.registry = [] { return std::make_unique<vexo::AutostartRegistry>(); };
         services.executablePath = vexo::executablePath();
         services.userFilesFolder = vexo::perUserFolderFor(services.executablePath);
+        services.sleep = makeSystemSleep();
         services.timeSettings = [] { return vexo::readTimeSettings(); };
         services.compositorPlacesWindow = compositorPlacesWindows();
 

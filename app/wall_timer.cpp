@@ -14,10 +14,11 @@ WallTimer::WallTimer(const vexo::Clock& clock, int periodMs, QObject* parent)
     : QObject(parent)
     , m_clock(clock)
     , m_period(periodMs)
+    , m_timer(new QTimer(this))
 {
-    m_timer.setSingleShot(true);
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &WallTimer::expired);
+    m_timer->setSingleShot(true);
+    m_timer->setTimerType(Qt::PreciseTimer);
+    connect(m_timer, &QTimer::timeout, this, &WallTimer::expired);
 }
 
 void WallTimer::start(int minFirstMs)
@@ -31,7 +32,7 @@ void WallTimer::arm(std::int64_t nowMs, int minDelayMs)
     m_target = (nowMs / period + 1) * period + kAfterMs;
     while (m_target - nowMs < minDelayMs)
         m_target += period;
-    m_timer.start(static_cast<int>(m_target - nowMs));
+    m_timer->start(static_cast<int>(m_target - nowMs));
 }
 
 void WallTimer::expired()
@@ -39,7 +40,7 @@ void WallTimer::expired()
     const std::int64_t now = m_clock.now().epochMs;
     const std::int64_t early = m_target - now;
     if (early > 0 && early < kEarlyMs) {
-        m_timer.start(static_cast<int>(early));
+        m_timer->start(static_cast<int>(early));
         return;
     }
     // Armed before the handler runs: a handler that fails must not stop the timer.

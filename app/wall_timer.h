@@ -17,10 +17,9 @@ public:
     WallTimer(const vexo::Clock& clock, int periodMs, QObject* parent = nullptr);
 
     int interval() const { return m_period; }
-    bool isActive() const { return m_timer.isActive(); }
     // The first expiry comes at the first multiple of the period at least minFirstMs away.
     void start(int minFirstMs = 0);
-    void stop() { m_timer.stop(); }
+    void stop() { m_timer->stop(); }
 
 signals:
     void timeout();
@@ -32,5 +31,6 @@ private:
     const vexo::Clock& m_clock;
     int m_period;
     std::int64_t m_target = 0;
-    QTimer m_timer;
+    // A child, so that tests can find it.
+    QTimer* m_timer;
 };

@@ -3,6 +3,7 @@
 #include "engine/alarm_lines.h"
 #include "engine/alarm_list.h"
 #include "engine/banner.h"
+#include "engine/sleep_plan.h"
 #include "engine/tick.h"
 #include "engine/time_text.h"
 #include "files/alarms_file.h"
@@ -89,6 +90,52 @@ BENCHMARK(BM_ScanAlarms)
     ->ArgNames({ "alarms", "match" })
     ->ArgsProduct({ { 10, 1000, 100000, 1000000 }, { 0, 1 } })
     ->Unit(benchmark::kMicrosecond);
+
+// The engine's part of one clock tick with nothing due: the clock text looked up in the index of
+// keys, and the next second's for the sound. Lists of 10, 100,000 and 1,000,000 alarms, and a
+// file of 256 MiB of line ends (one empty line a byte): the figure should not grow with any.
+void BM_Tick(benchmark::State& state)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    vexo::AlarmList list;
+    if (state.range(1) != 0)
+        list = vexo::splitLines(std::string(n, '\n'));
+    else
+        list.setLines(makeLines(n, false));
+    int second = kMatchSecond;
+    for (auto _ : state) {
+        const std::string text = keyForSecond(second);
+        const std::string next = keyForSecond(second + 1);
+        benchmark::DoNotOptimize(vexo::alarmMayBeDue(list, next));
+        auto message = vexo::scanAlarms(list, text);
+        benchmark::DoNotOptimize(message);
+        if (message)
+            state.SkipWithError("nothing should be due at this second");
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(state.range(1) != 0 ? "empty lines" : "alarms");
+}
+BENCHMARK(BM_Tick)
+    ->ArgNames({ "lines", "line_ends" })
+    ->Args({ 10, 0 })
+    ->Args({ 100000, 0 })
+    ->Args({ 1000000, 0 })
+    ->Args({ 256 << 20, 1 })
+    ->Unit(benchmark::kNanosecond);
+
+// What a hidden window works out when the list or the settings change: every clock text of the
+// day asked of the index.
+void BM_TickAgenda(benchmark::State& state)
+{
+    vexo::AlarmList list;
+    list.setLines(makeLines(static_cast<std::size_t>(state.range(0)), false));
+    for (auto _ : state) {
+        vexo::TickAgenda agenda;
+        agenda.update(list, kClock24);
+        benchmark::DoNotOptimize(agenda.busyAt(0));
+    }
+}
+BENCHMARK(BM_TickAgenda)->ArgName("alarms")->Arg(10)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_TimeText(benchmark::State& state)
 {

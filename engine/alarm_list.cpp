@@ -1,5 +1,6 @@
 #include "engine/alarm_list.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -70,14 +71,6 @@ AlarmList::AlarmList(std::initializer_list<std::string_view> lines)
         append(line);
 }
 
-std::vector<std::string> AlarmList::lines() const
-{
-    std::vector<std::string> copy;
-    copy.reserve(size());
-    forEachLine([&](std::size_t, std::string_view text) { copy.emplace_back(text); });
-    return copy;
-}
-
 void AlarmList::reserve(std::size_t lineCount, std::size_t byteCount)
 {
     // Most lines are shorter than 128 bytes: one length byte each.
@@ -134,6 +127,7 @@ void AlarmList::append(std::string_view line)
     if (m_size % kBlockLines == 0)
         m_blocks.push_back({ static_cast<std::uint32_t>(m_text.size()),
             static_cast<std::uint32_t>(m_lengths.size()) });
+    m_keys.add(lineKey(line));
     m_text.append(line);
     writeLength(m_lengths, static_cast<std::uint32_t>(line.size()));
     ++m_size;
@@ -153,6 +147,8 @@ void AlarmList::setLine(std::size_t index, std::string_view text)
     checkGrowth(copy.size() > old.size ? copy.size() - old.size : 0, 5);
     std::string length;
     writeLength(length, static_cast<std::uint32_t>(copy.size()));
+    m_keys.add(lineKey(copy));
+    m_keys.remove(lineKey(std::string_view(m_text).substr(old.place.text, old.size)));
     m_text.replace(old.place.text, old.size, copy);
     m_lengths.replace(old.place.length, old.lengthBytes, length);
     // Unsigned arithmetic wraps, so a shorter line shifts the later blocks down just as well.
@@ -167,6 +163,7 @@ void AlarmList::setLine(std::size_t index, std::string_view text)
 void AlarmList::remove(std::size_t index)
 {
     const Found old = find(index);
+    m_keys.remove(lineKey(std::string_view(m_text).substr(old.place.text, old.size)));
     m_text.erase(old.place.text, old.size);
     m_lengths.erase(old.place.length, old.lengthBytes);
     --m_size;
@@ -181,6 +178,30 @@ void AlarmList::remove(std::size_t index)
         place.length = static_cast<std::uint32_t>(pos);
     }
     m_blocks.resize(blocks);
+}
+
+std::optional<std::size_t> AlarmList::lastWithKey(std::string_view key) const
+{
+    if (!mayHoldKey(key))
+        return std::nullopt;
+    // Block by block from the end; in a block the lengths read forwards, the lines back.
+    std::uint32_t sizes[kBlockLines];
+    for (std::size_t block = m_blocks.size(); block-- > 0;) {
+        const std::size_t first = block * kBlockLines;
+        const std::size_t count = std::min(kBlockLines, m_size - first);
+        std::size_t pos = m_blocks[block].length;
+        std::size_t end = m_blocks[block].text;
+        for (std::size_t i = 0; i < count; ++i) {
+            sizes[i] = readLength(m_lengths, pos);
+            end += sizes[i];
+        }
+        for (std::size_t i = count; i-- > 0;) {
+            end -= sizes[i];
+            if (lineKey(std::string_view(m_text).substr(end, sizes[i])) == key)
+                return first + i;
+        }
+    }
+    return std::nullopt;
 }
 
 int AlarmList::rowCount() const
@@ -236,6 +257,8 @@ void AlarmList::purge()
             writeText += size;
             writeLengths += lengthBytes;
             ++kept;
+        } else {
+            m_keys.remove(lineKey(text));
         }
         readText += size;
     }

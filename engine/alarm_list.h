@@ -1,8 +1,11 @@
 #pragma once
 
+#include "engine/key_index.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -38,6 +41,9 @@ public:
 // 32-bit offset per line four. A line is found from the start of its block, so reading one line
 // steps over at most kBlockLines - 1 lengths; forEachLine() reads them all in one pass. Editing a
 // line moves the lines after it, which only a huge list notices.
+//
+// Every change keeps an index of the keys (KeyIndex) up to date, so that the clock tick can ask
+// whether any line holds a key without reading the lines.
 class AlarmList {
 public:
     static constexpr int kColumnCount = 3;
@@ -50,8 +56,6 @@ public:
 
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
-    // A copy of every line, for tests and small lists.
-    std::vector<std::string> lines() const;
     // Room for this many lines holding this many bytes in all, so that a load allocates once.
     void reserve(std::size_t lineCount, std::size_t byteCount);
 
@@ -65,6 +69,13 @@ public:
     // Calls visit(index, line) for every line in order. visit must not change the list.
     template <typename Visit> void forEachLine(Visit&& visit) const;
 
+    // Some line may have key as its key (see KeyIndex): no line does when this is false.
+    bool mayHoldKey(std::string_view key) const { return m_keys.mayHold(key); }
+    const KeyIndex& keys() const { return m_keys; }
+    // The index of the last line whose key is key. Reads the lines, from the last one back, only
+    // when the index holds the key.
+    std::optional<std::size_t> lastWithKey(std::string_view key) const;
+
     // n + 1 rows for n entries, 2 while there are none.
     int rowCount() const;
     // Throws ListIndexError for a row at or beyond the row count, or a negative one.
@@ -75,7 +86,11 @@ public:
     // Removes every entry whose message is empty, keeping the order of the rest.
     void purge();
 
-    friend bool operator==(const AlarmList&, const AlarmList&) = default;
+    // The same lines; how the index of keys lies in memory does not count.
+    friend bool operator==(const AlarmList& a, const AlarmList& b)
+    {
+        return a.m_size == b.m_size && a.m_text == b.m_text && a.m_lengths == b.m_lengths;
+    }
 
 private:
     // Where a line starts in the text buffer and in the length buffer.
@@ -102,6 +117,7 @@ private:
     std::string m_lengths;
     std::vector<Place> m_blocks;
     std::size_t m_size = 0;
+    KeyIndex m_keys;
 };
 
 template <typename Visit> void AlarmList::forEachLine(Visit&& visit) const

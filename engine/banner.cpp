@@ -35,4 +35,44 @@ BannerStep bannerTick(std::string_view lastMessage, std::int32_t pos)
     return BannerStep { std::nullopt, 0 };
 }
 
+BannerStep bannerAfter(std::string_view lastMessage, std::int32_t pos, std::int64_t ticks)
+{
+    if (ticks <= 0)
+        return BannerStep { std::nullopt, pos };
+    const auto length = static_cast<std::int64_t>(lastMessage.size());
+    // The first tick starts from wherever the banner stood (the text may have changed under it).
+    std::optional<std::int64_t> shown;
+    std::int64_t p = 0;
+    if (length > static_cast<std::int64_t>(pos) + 6) {
+        shown = pos;
+        p = pos + std::int64_t { 1 };
+    }
+    std::int64_t rest = ticks - 1;
+    for (; rest > 0 && p < 0; --rest) {
+        // Below the cycle (only a wrapped counter gets there): tick by tick.
+        if (length > p + 6)
+            shown = p++;
+        else
+            p = 0;
+    }
+    if (rest > 0 && length >= 7) {
+        // From here the positions go round 0..L-6, a cycle of L - 5 ticks whose last one rests
+        // and leaves the caption of the one before.
+        const std::int64_t cycle = length - 5;
+        const std::int64_t last = (p + rest - 1) % cycle;
+        if (last != cycle - 1)
+            shown = last;
+        else if (rest >= 2)
+            shown = last - 1;
+        p = (p + rest) % cycle;
+    } else if (rest > 0) {
+        p = 0; // too short to show: every tick rests
+    }
+    BannerStep result;
+    result.nextPos = static_cast<std::int32_t>(static_cast<std::uint32_t>(p));
+    if (shown)
+        result.caption = bannerTick(lastMessage, static_cast<std::int32_t>(*shown)).caption;
+    return result;
+}
+
 } // namespace vexo

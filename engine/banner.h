@@ -18,5 +18,8 @@ struct BannerStep {
 
 // One banner tick over lastMessage at position pos.
 BannerStep bannerTick(std::string_view lastMessage, std::int32_t pos);
+// Where `ticks` banner ticks over an unchanged lastMessage leave the banner: the caption of the
+// last of them that showed one, and the position after them; worked out, not stepped through.
+BannerStep bannerAfter(std::string_view lastMessage, std::int32_t pos, std::int64_t ticks);
 
 } // namespace vexo

@@ -21,6 +21,11 @@ class Clock {
 public:
     virtual ~Clock() = default;
     virtual LocalTime now() const = 0;
+    // The local time at another moment (seconds since the Unix epoch), by the zone's rules. By
+    // default with the zone's offset of now.
+    virtual LocalTime at(std::int64_t epochSecond) const;
+    // Milliseconds on a clock that no one sets, from any start. By default the wall clock's.
+    virtual std::int64_t steadyMs() const { return now().epochMs; }
 };
 
 } // namespace vexo

@@ -4,38 +4,21 @@ namespace vexo {
 
 std::optional<std::string> scanAlarms(const AlarmList& list, std::string_view clockText)
 {
-    return scanAlarms(list, clockText, clockText).message;
+    // The rule compares every row, the title row first, and the last match wins: so the last
+    // entry with the key, else the blank row (which shows no entry), else the title row.
+    // Keys are compared as bytes: a key typed under other regional settings never matches.
+    if (const auto index = list.lastWithKey(clockText))
+        return std::string(lineMessage(list.line(*index)));
+    if (list.empty() && clockText.empty())
+        return std::string(list.cell(1, 1));
+    if (clockText == list.cell(0, 0))
+        return std::string(list.cell(1, 0));
+    return std::nullopt;
 }
 
-AlarmScan scanAlarms(
-    const AlarmList& list, std::string_view clockText, std::string_view nextClockText)
+bool alarmMayBeDue(const AlarmList& list, std::string_view text)
 {
-    // Every row is compared, the title row too ("Time" holds no digits, so it never matches),
-    // and the last matching row wins. Nothing changes the list during a scan.
-    std::optional<std::string_view> message;
-    bool dueNext = false;
-    // Keys are compared as bytes: a key typed under other regional settings never matches.
-    // The message is read only for a matching key.
-    const auto compare = [&](std::string_view key, auto messageOf) {
-        if (key == clockText)
-            message = messageOf();
-        else if (key == nextClockText)
-            dueNext = true;
-    };
-    compare(list.cell(0, 0), [&] { return list.cell(1, 0); });
-    if (list.empty()) {
-        compare(list.cell(0, 1), [&] { return list.cell(1, 1); });
-    } else {
-        // One pass over the entries: asking for each row by number would search its block.
-        list.forEachLine([&](std::size_t, std::string_view line) {
-            compare(lineKey(line), [&] { return lineMessage(line); });
-        });
-    }
-    AlarmScan scan;
-    scan.dueNext = dueNext;
-    if (message)
-        scan.message = std::string(*message);
-    return scan;
+    return list.mayHoldKey(text) || (list.empty() && text.empty()) || text == list.cell(0, 0);
 }
 
 std::string composeLastMessage(std::string_view alarmMessage)

@@ -13,20 +13,14 @@ inline constexpr std::string_view kBannerPrefix = "Vexo alarm      Last message 
 // Only this exact clock text moves the calendar at midnight.
 inline constexpr std::string_view kMidnightText = "0:00:00";
 
-// Compares the clock text with the key of every row, title row included, re-reading the row
-// count before each row. Returns the message of the last matching row, if any row matched.
+// The message of the last row whose key is the clock text, title row and blank row included, if
+// any row's is. The list's index of keys is asked first: the lines are read only on a second
+// whose text is a key.
 std::optional<std::string> scanAlarms(const AlarmList& list, std::string_view clockText);
 
-struct AlarmScan {
-    // The message of the last row whose key is the clock text, if any row's is.
-    std::optional<std::string> message;
-    // Some row's key is the next second's clock text: an alarm is due then.
-    bool dueNext = false;
-};
-
-// scanAlarms, which also looks out for the next second's alarm in the same pass.
-AlarmScan scanAlarms(
-    const AlarmList& list, std::string_view clockText, std::string_view nextClockText);
+// Some row may have text as its key: an alarm may be due when the clock shows it. Never false
+// for a key a row holds; true for one it does not only as rarely as two keys share a 64-bit hash.
+bool alarmMayBeDue(const AlarmList& list, std::string_view text);
 
 std::string composeLastMessage(std::string_view alarmMessage);
 

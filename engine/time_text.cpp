@@ -12,12 +12,26 @@ namespace {
         }
         if (twoDigits && value < 10)
             out.push_back('0');
-        out.append(std::to_string(value));
+        if (value < 100) {
+            if (value >= 10)
+                out.push_back(static_cast<char>('0' + value / 10));
+            out.push_back(static_cast<char>('0' + value % 10));
+        } else {
+            out.append(std::to_string(value));
+        }
     }
 
 } // namespace
 
 std::string timeText(int hour, int minute, int second, const TimeSettings& settings)
+{
+    std::string text;
+    appendTimeText(text, hour, minute, second, settings);
+    return text;
+}
+
+void appendTimeText(
+    std::string& text, int hour, int minute, int second, const TimeSettings& settings)
 {
     int shownHour = hour;
     if (!settings.hour24) {
@@ -27,24 +41,21 @@ std::string timeText(int hour, int minute, int second, const TimeSettings& setti
         else if (hour > 12)
             shownHour = hour - 12;
     }
-
-    std::string text;
-    text.reserve(16 + settings.am.size() + settings.pm.size());
+    const std::string& designator = hour < 12 ? settings.am : settings.pm;
+    // The space stays even when the designator is empty.
+    if (!settings.hour24 && settings.designatorBefore) {
+        text.append(designator);
+        text.push_back(' ');
+    }
     appendNumber(text, shownHour, settings.leadingZero);
     text.append(settings.separator);
     appendNumber(text, minute, true);
     text.append(settings.separator);
     appendNumber(text, second, true);
-
-    if (settings.hour24)
-        return text;
-    const std::string& designator = hour < 12 ? settings.am : settings.pm;
-    // The space stays even when the designator is empty.
-    if (settings.designatorBefore)
-        return designator + ' ' + text;
-    text.push_back(' ');
-    text.append(designator);
-    return text;
+    if (!settings.hour24 && !settings.designatorBefore) {
+        text.push_back(' ');
+        text.append(designator);
+    }
 }
 
 } // namespace vexo

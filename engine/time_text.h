@@ -17,5 +17,8 @@ struct TimeSettings {
 
 // hour 0..23, minute and second 0..59.
 std::string timeText(int hour, int minute, int second, const TimeSettings& settings);
+// The same text, put at the end of text: a caller that renders many reuses one buffer.
+void appendTimeText(
+    std::string& text, int hour, int minute, int second, const TimeSettings& settings);
 
 } // namespace vexo

@@ -9,6 +9,7 @@
 #include "engine/time_text.h"
 #include "files/alarms_file.h"
 #include "fuzz_support.h"
+#include "tests/list_lines.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -111,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
     const vexo::AlarmList list = vexo::splitLines(bytes);
-    const Lines lines = list.lines();
+    const Lines lines = linesOf(list);
     if (lines != referenceSplit(bytes))
         fail("splitLines differs from the reference split");
     const std::string joined = vexo::joinLines(list);

@@ -8,6 +8,8 @@ namespace vexo {
 class SystemClock final : public Clock {
 public:
     LocalTime now() const override;
+    LocalTime at(std::int64_t epochSecond) const override;
+    std::int64_t steadyMs() const override;
 };
 
 } // namespace vexo

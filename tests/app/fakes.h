@@ -4,6 +4,8 @@
 #include "app/application.h"
 #include "app/message_boxes.h"
 #include "app/tray_icon.h"
+#include "app/wall_sleep.h"
+#include "app/wall_timer.h"
 #include "engine/clock.h"
 #include "platform/tone.h"
 #include "settings/fake_run_registry.h"
@@ -14,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +50,26 @@ struct ShiftedClock final : vexo::Clock {
     }
     qint64 m_offsetMs = 0;
 };
+
+// A sleep that only remembers what it was asked; a test wakes it.
+struct FakeSleep final : WallSleep {
+    std::optional<std::int64_t> until;
+    int sleeps = 0;
+    void sleepUntil(std::int64_t epochMs) override
+    {
+        until = epochMs;
+        ++sleeps;
+    }
+    void cancel() override { until.reset(); }
+    void wake() { emit woke(); }
+};
+
+// Whether a window's timer is counting.
+inline bool running(const WallTimer* timer)
+{
+    const auto* inner = timer->findChild<QTimer*>();
+    return inner && inner->isActive();
+}
 
 // Records every pitch it is told, and how often it was stopped and readied.
 struct RecordingTone final : vexo::ToneGenerator {
@@ -120,6 +143,7 @@ struct FormRig {
     RecordingBoxes boxes;
     vexo::FakeRunKey runKey;
     FakeTray* tray = nullptr;
+    FakeSleep* sleep = nullptr;
     std::unique_ptr<TForm1> form;
     vexo::TimeSettings settings = clock24();
     // Where the files go when the executable's folder counts as not writable; empty: beside it.
@@ -146,6 +170,9 @@ struct FormRig {
         services.executablePath = exe();
         services.userFilesFolder = userFolder;
         services.timeSettings = [this] { return settings; };
+        auto fakeSleep = std::make_unique<FakeSleep>();
+        sleep = fakeSleep.get();
+        services.sleep = std::move(fakeSleep);
         form = std::make_unique<TForm1>(std::move(services));
         return *form;
     }

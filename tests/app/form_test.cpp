@@ -2,6 +2,8 @@
 // on the offscreen platform with every service faked.
 #include "fakes.h"
 
+#include "tests/list_lines.h"
+
 #include "app/alarm_grid.h"
 #include "app/banner_panel.h"
 #include "app/session.h"
@@ -48,7 +50,7 @@ private slots:
         rig.alarms(std::string("7:30:00=Meeting\r\nabc\n\r=x\0tail", 29));
         TForm1& form = rig.start();
         QVERIFY(rig.boxes.messages.empty());
-        QCOMPARE(form.AlarmView->list().lines(), (Lines { "7:30:00=Meeting", "abc", "", "=x" }));
+        QCOMPARE(linesOf(form.AlarmView->list()), (Lines { "7:30:00=Meeting", "abc", "", "=x" }));
     }
 
     void trayRefusedEndsConstruction()
@@ -191,7 +193,7 @@ private slots:
         form.Button1Click();
         if (added) {
             QVERIFY(rig.boxes.messages.empty());
-            QCOMPARE(form.AlarmView->list().lines(), Lines { "7:05:09=" + message.toStdString() });
+            QCOMPARE(linesOf(form.AlarmView->list()), Lines { "7:05:09=" + message.toStdString() });
         } else {
             QCOMPARE(rig.boxes.messages, Lines { "You must write text for message" });
             QVERIFY(form.AlarmView->list().empty());
@@ -236,7 +238,7 @@ private slots:
         form.NewMessage->setText(QStringLiteral("Meeting"));
         form.Button1Click();
         form.Button1Click();
-        QCOMPARE(form.AlarmView->list().lines(),
+        QCOMPARE(linesOf(form.AlarmView->list()),
             (Lines { "7:30:00=Meeting", "8:00:00=Tea", "7:30:00=Meeting" }));
     }
 
@@ -396,7 +398,7 @@ private slots:
         {
             TForm1& form = rig.start();
             QVERIFY(rig.boxes.messages.empty());
-            QCOMPARE(form.AlarmView->list().lines(), Lines { "7:30:00=Shipped" });
+            QCOMPARE(linesOf(form.AlarmView->list()), Lines { "7:30:00=Shipped" });
             QCOMPARE(form.BeepTone->GetValue(), 900);
             form.AlarmView->addAlarm("8:00:00", "Mine");
             form.FormClose();
@@ -412,7 +414,7 @@ private slots:
         rig.form.reset();
         writeBytes(own + "vexo-alarm.INI", "[Settings]\r\nBeepTone=1500\r\n");
         TForm1& again = rig.start();
-        QCOMPARE(again.AlarmView->list().lines(), (Lines { "7:30:00=Shipped", "8:00:00=Mine" }));
+        QCOMPARE(linesOf(again.AlarmView->list()), (Lines { "7:30:00=Shipped", "8:00:00=Mine" }));
         QCOMPARE(again.BeepTone->GetValue(), 1500);
     }
 
@@ -602,7 +604,7 @@ private slots:
             readBytes(rig.path("vexo-alarm.INI")).find("BeepTone=1200\r\n") != std::string::npos);
         // The window goes on as it was, the entry being filled in included.
         QVERIFY(form.isVisible());
-        QVERIFY(form.Timer1->isActive());
+        QVERIFY(running(form.Timer1));
         QCOMPARE(form.AlarmView->list().size(), std::size_t(3));
         QVERIFY(rig.boxes.errors.empty());
     }

@@ -2,6 +2,8 @@
 // through, Escape reverts, Ctrl+Delete deletes, and no key adds rows.
 #include "fakes.h"
 
+#include "tests/list_lines.h"
+
 #include "app/alarm_delegate.h"
 #include "app/alarm_grid.h"
 #include "app/row_table_view.h"
@@ -91,7 +93,7 @@ private slots:
         QCOMPARE(g.grid().column(), 1);
         editor()->end(false);
         type(QStringLiteral("ing"));
-        QCOMPARE(g.list().lines(), (Lines { "7:30:00=Meeting", "abc" }));
+        QCOMPARE(linesOf(g.list()), (Lines { "7:30:00=Meeting", "abc" }));
         key(Qt::Key_Down);
         QCOMPARE(g.grid().row(), 2);
         editor()->end(false);
@@ -119,7 +121,7 @@ private slots:
     {
         AlarmGrid& g = makeGrid({});
         type(QStringLiteral("hi"));
-        QCOMPARE(g.list().lines(), Lines { "=hi" });
+        QCOMPARE(linesOf(g.list()), Lines { "=hi" });
         QCOMPARE(g.RowCount(), 2);
     }
 
@@ -133,7 +135,7 @@ private slots:
         key(Qt::Key_Down);
         QCOMPARE(g.grid().row(), 2);
         key(Qt::Key_Escape);
-        QCOMPARE(g.list().lines(), Lines { "7:30:00=Meet" });
+        QCOMPARE(linesOf(g.list()), Lines { "7:30:00=Meet" });
     }
 
     void noKeyAddsRows()
@@ -154,7 +156,7 @@ private slots:
         QCOMPARE(g.list().size(), std::size_t(2));
         // The keypad's Delete, as the keyboard sends it.
         key(Qt::Key_Delete, Qt::ControlModifier | Qt::KeypadModifier);
-        QCOMPARE(g.list().lines(), Lines { "1=a" });
+        QCOMPARE(linesOf(g.list()), Lines { "1=a" });
         QCOMPARE(g.grid().row(), 1);
         key(Qt::Key_Delete, Qt::ControlModifier);
         QVERIFY(g.list().empty());
@@ -171,9 +173,9 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("tea"));
         editor()->end(false);
         key(Qt::Key_Insert, Qt::ShiftModifier);
-        QCOMPARE(g.list().lines(), Lines { "1=teatea" });
+        QCOMPARE(linesOf(g.list()), Lines { "1=teatea" });
         key(Qt::Key_Insert);
-        QCOMPARE(g.list().lines(), Lines { "1=teatea" });
+        QCOMPARE(linesOf(g.list()), Lines { "1=teatea" });
         QCOMPARE(editor()->text(), QStringLiteral("teatea"));
     }
 
@@ -183,7 +185,7 @@ private slots:
         key(Qt::Key_Down);
         QCOMPARE(g.grid().row(), 2);
         key(Qt::Key_Down);
-        QCOMPARE(g.list().lines(), (Lines { "1=a", "3=c" }));
+        QCOMPARE(linesOf(g.list()), (Lines { "1=a", "3=c" }));
         QCOMPARE(g.grid().row(), 2);
         QCOMPARE(editor()->text(), QStringLiteral("c"));
     }
@@ -325,7 +327,7 @@ private slots:
         PaintSpy spy;
         g.viewport()->installEventFilter(&spy);
         g.addAlarm("7:30:00", "Wake");
-        QCOMPARE(g.list().lines(), Lines { "7:30:00=Wake" });
+        QCOMPARE(linesOf(g.list()), Lines { "7:30:00=Wake" });
         // The key and the message; the third column lies beyond the visible width.
         for (int column = 0; column < 2; ++column) {
             const QRect cell = g.visualRect(g.model()->index(0, column));
@@ -377,7 +379,7 @@ private slots:
         Lines want = lines;
         want[199] += "!";
         want.erase(want.begin() + 64, want.begin() + 66);
-        QCOMPARE(g.list().lines(), want);
+        QCOMPARE(linesOf(g.list()), want);
         QVERIFY(g.viewport()->rect().contains(g.visualRect(g.currentIndex())));
         std::string bytes;
         for (const std::string& line : want)

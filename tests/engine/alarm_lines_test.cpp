@@ -1,4 +1,5 @@
 #include "engine/alarm_lines.h"
+#include "tests/list_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ namespace {
 
     TEST_P(SplitLines, Splits)
     {
-        EXPECT_EQ(splitLines(GetParam().bytes).lines(), GetParam().lines);
+        EXPECT_EQ(linesOf(splitLines(GetParam().bytes)), GetParam().lines);
     }
 
     INSTANTIATE_TEST_SUITE_P(Rules, SplitLines,
@@ -58,7 +59,7 @@ namespace {
         std::string big(10 * 1024 * 1024, 'x');
         big[5] = '=';
         big[100] = '\xC3';
-        const Lines lines = splitLines("a\r\n" + big + "\rb").lines();
+        const Lines lines = linesOf(splitLines("a\r\n" + big + "\rb"));
         ASSERT_EQ(lines.size(), 3U);
         EXPECT_EQ(lines[0], "a");
         EXPECT_EQ(lines[1], big);
@@ -80,7 +81,7 @@ namespace {
         lines.reserve(200'000);
         for (int i = 0; i < 200'000; ++i)
             lines.push_back(std::to_string(i % 24) + ":30:00=message number " + std::to_string(i));
-        EXPECT_EQ(splitLines(joinLines(lines)).lines(), lines);
+        EXPECT_EQ(linesOf(splitLines(joinLines(lines))), lines);
     }
 
 } // namespace

@@ -1,8 +1,13 @@
 #include "engine/alarm_list.h"
 
+#include "engine/alarm_lines.h"
+#include "tests/list_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -184,7 +189,7 @@ namespace {
             EXPECT_STREQ(e.what(), "List index out of bounds (0)");
         }
         list.setLine(0, "b=2");
-        EXPECT_EQ(list.lines(), Lines { "b=2" });
+        EXPECT_EQ(linesOf(list), Lines { "b=2" });
     }
 
     TEST(AlarmList, AppendAndRemoveKeepTheOrder)
@@ -193,9 +198,9 @@ namespace {
         list.append("b=2");
         list.append("a=1");
         list.append("b=2");
-        EXPECT_EQ(list.lines(), (Lines { "b=2", "a=1", "b=2" }));
+        EXPECT_EQ(linesOf(list), (Lines { "b=2", "a=1", "b=2" }));
         list.remove(1);
-        EXPECT_EQ(list.lines(), (Lines { "b=2", "b=2" }));
+        EXPECT_EQ(linesOf(list), (Lines { "b=2", "b=2" }));
         list.remove(1);
         list.remove(0);
         EXPECT_TRUE(list.empty());
@@ -207,16 +212,16 @@ namespace {
     {
         AlarmList list = listOf({ "a=1", "b=22", "c=333", "" });
         list.setLine(1, "b=");
-        EXPECT_EQ(list.lines(), (Lines { "a=1", "b=", "c=333", "" }));
+        EXPECT_EQ(linesOf(list), (Lines { "a=1", "b=", "c=333", "" }));
         list.setLine(1, "b=a much longer message");
-        EXPECT_EQ(list.lines(), (Lines { "a=1", "b=a much longer message", "c=333", "" }));
+        EXPECT_EQ(linesOf(list), (Lines { "a=1", "b=a much longer message", "c=333", "" }));
         list.setLine(3, "d=4");
         list.remove(0);
-        EXPECT_EQ(list.lines(), (Lines { "b=a much longer message", "c=333", "d=4" }));
+        EXPECT_EQ(linesOf(list), (Lines { "b=a much longer message", "c=333", "d=4" }));
         EXPECT_EQ(list.cell(1, 2), "333");
         list.remove(1);
         list.append("e=5");
-        EXPECT_EQ(list.lines(), (Lines { "b=a much longer message", "d=4", "e=5" }));
+        EXPECT_EQ(linesOf(list), (Lines { "b=a much longer message", "d=4", "e=5" }));
         EXPECT_EQ(list, listOf({ "b=a much longer message", "d=4", "e=5" }));
     }
 
@@ -227,11 +232,26 @@ namespace {
         list.setLine(1, list.line(0));
         list.setLine(0, list.line(0).substr(8));
         list.append(list.line(1));
-        EXPECT_EQ(list.lines(), (Lines { "Meeting", "7:30:00=Meeting", "7:30:00=Meeting" }));
+        EXPECT_EQ(linesOf(list), (Lines { "Meeting", "7:30:00=Meeting", "7:30:00=Meeting" }));
     }
 
     // Lines are found through blocks of lines and lengths of one or more bytes: every change must
     // leave each line where a list built afresh from the same lines would have it.
+    // Where the index and the reading from the end find a line's key, and where it truly is.
+    std::optional<std::size_t> scanAlarmKey(const AlarmList& list, std::string_view line)
+    {
+        return list.lastWithKey(lineKey(line));
+    }
+
+    std::optional<std::size_t> lastIndexIn(const Lines& lines, std::string_view line)
+    {
+        std::optional<std::size_t> last;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lineKey(lines[i]) == lineKey(line))
+                last = i;
+        return last;
+    }
+
     void expectSameAs(const AlarmList& list, const Lines& want)
     {
         ASSERT_EQ(list.size(), want.size());
@@ -315,7 +335,7 @@ namespace {
         AlarmList list = listOf({ "7:30:00=", "", "=", "abc", "7:30:00=Meeting", "=x", "k=", " ",
             "8:00:00= ", "9:00:00=a=b", "==" });
         list.purge();
-        EXPECT_EQ(list.lines(),
+        EXPECT_EQ(linesOf(list),
             (Lines { "abc", "7:30:00=Meeting", "=x", " ", "8:00:00= ", "9:00:00=a=b", "==" }));
     }
 
@@ -329,6 +349,175 @@ namespace {
         none.purge();
         EXPECT_TRUE(none.empty());
     }
+
+    // The index of keys after any mix of changes says yes for exactly the keys some line holds,
+    // and its generation moves whenever that set of keys changes, and for an edit only then.
+    TEST(KeyIndex, FollowsEveryChangeOfTheList)
+    {
+        const std::vector<std::string> keys { "", "7:30:00", "7:30:01", "8:00:00 AM", "x" };
+        const auto lineWith = [&](std::mt19937& random) {
+            const std::string& key = keys[random() % keys.size()];
+            switch (random() % 4) {
+            case 0:
+                return key.empty() ? std::string() : key; // no "=": the empty key
+            case 1:
+                return key + "=";
+            default:
+                return key + "=m" + std::string(random() % 3 == 0 ? 200 : 1, 'x');
+            }
+        };
+        std::mt19937 random(22);
+        AlarmList list;
+        for (int step = 0; step < 3000; ++step) {
+            const std::uint64_t before = list.keys().generation();
+            std::set<std::string> keysBefore;
+            list.forEachLine(
+                [&](std::size_t, std::string_view l) { keysBefore.emplace(lineKey(l)); });
+            const unsigned change = random() % 8;
+            switch (change) {
+            case 0:
+            case 1:
+            case 2:
+                list.append(lineWith(random));
+                break;
+            case 3:
+            case 4:
+                if (!list.empty())
+                    list.setLine(random() % list.size(), lineWith(random));
+                break;
+            case 5:
+                if (!list.empty())
+                    list.remove(random() % list.size());
+                break;
+            case 6:
+                if (random() % 10 == 0)
+                    list.purge();
+                break;
+            default:
+                if (random() % 20 == 0)
+                    list = splitLines(joinLines(list)); // a load
+                break;
+            }
+            std::set<std::string> held;
+            list.forEachLine([&](std::size_t, std::string_view l) { held.emplace(lineKey(l)); });
+            for (const std::string& key : keys)
+                ASSERT_EQ(list.mayHoldKey(key), held.count(key) == 1)
+                    << "key '" << key << "' after step " << step;
+            if (held != keysBefore) {
+                ASSERT_NE(list.keys().generation(), before) << "step " << step;
+            } else if (change != 7) { // a load makes a new index, with a generation of its own
+                ASSERT_EQ(list.keys().generation(), before) << "step " << step;
+            }
+            ASSERT_EQ(list.keys().distinctKeys(), held.size());
+        }
+    }
+
+    // Many distinct keys: slots freed in the middle of a run of probes leave every other key
+    // findable, and the index holds only what is left.
+    TEST(KeyIndex, RemovingKeysKeepsTheOthersFindable)
+    {
+        AlarmList list;
+        for (int i = 0; i < 5000; ++i)
+            list.append(std::to_string(i) + "=m");
+        for (int i = 4999; i >= 0; i -= 3)
+            list.remove(static_cast<std::size_t>(i));
+        for (int i = 0; i < 5000; ++i)
+            ASSERT_EQ(list.mayHoldKey(std::to_string(i)), (4999 - i) % 3 != 0) << i;
+        EXPECT_EQ(list.lastWithKey("4999"), std::nullopt);
+        EXPECT_EQ(list.lastWithKey("4998"), list.size() - 1);
+        list.purge();
+        while (!list.empty())
+            list.remove(0);
+        EXPECT_EQ(list.keys().distinctKeys(), 0U);
+        EXPECT_FALSE(list.mayHoldKey("1"));
+    }
+
+    // The last line with a key, found from the end in blocks of lines: across block edges, with
+    // lines whose lengths take more than one byte.
+    TEST(AlarmList, LastWithKeyFindsTheLastLine)
+    {
+        Lines lines(200, "a=1");
+        lines[0] = "k=first";
+        lines[63] = "k=" + std::string(300, 'x');
+        lines[64] = "k=";
+        lines[65] = std::string(20000, 'y');
+        const AlarmList list = listOf(lines);
+        EXPECT_EQ(list.lastWithKey("k"), 64U);
+        EXPECT_EQ(list.lastWithKey("a"), 199U);
+        EXPECT_EQ(list.lastWithKey(""), 65U);
+        EXPECT_EQ(list.lastWithKey("b"), std::nullopt);
+        EXPECT_EQ(listOf({ "k=only" }).lastWithKey("k"), 0U);
+        EXPECT_EQ(listOf({}).lastWithKey(""), std::nullopt);
+    }
+
+    // A file with blank and long lines at the edges of the list's blocks of 64 lines, closed
+    // (purged and saved) and loaded again: every alarm is still there, in its order, and the
+    // saved bytes are exactly the alarms with CR LF.
+    struct BlockCase {
+        const char* name;
+        Lines lines;
+    };
+
+    Lines withAt(std::size_t count, std::initializer_list<std::pair<std::size_t, std::string>> at)
+    {
+        Lines lines;
+        for (std::size_t i = 0; i < count; ++i)
+            lines.push_back("7:" + std::to_string(10 + i % 50) + ":00=alarm " + std::to_string(i));
+        for (const auto& [index, line] : at)
+            lines[index] = line;
+        return lines;
+    }
+
+    class BlockEdges : public testing::TestWithParam<BlockCase> { };
+
+    TEST_P(BlockEdges, CloseAndReloadKeepEveryAlarm)
+    {
+        const Lines& file = GetParam().lines;
+        std::string bytes;
+        Lines kept;
+        std::string saved;
+        for (const std::string& line : file) {
+            bytes += line + "\r\n";
+            if (!lineMessage(line).empty()) {
+                kept.push_back(line);
+                saved += line + "\r\n";
+            }
+        }
+        AlarmList list = splitLines(bytes);
+        expectSameAs(list, file);
+        list.purge();
+        expectSameAs(list, kept);
+        EXPECT_EQ(joinLines(list), saved);
+        expectSameAs(splitLines(joinLines(list)), kept);
+        for (const std::string& line : kept)
+            EXPECT_EQ(scanAlarmKey(list, line), lastIndexIn(kept, line));
+    }
+
+    const std::string kLong(300, 'L');
+    const std::string kVeryLong(20000, 'V');
+
+    INSTANTIATE_TEST_SUITE_P(Files, BlockEdges,
+        testing::Values(BlockCase { "BlankBeforeTheOnlyAlarm", { "", "7:30:00=Meeting" } },
+            BlockCase { "BlankBetweenAlarms", { "7:00:00=a", "", "8:00:00=b" } },
+            BlockCase { "BlanksAtBothEnds", { "", "7:00:00=a", "=", "" } },
+            BlockCase { "BlankEndsTheFirstBlock", withAt(70, { { 63, "" } }) },
+            BlockCase { "BlankStartsTheSecondBlock", withAt(70, { { 64, "" } }) },
+            BlockCase {
+                "BlanksAroundTheBlockEdge", withAt(130, { { 63, "" }, { 64, "" }, { 128, "" } }) },
+            BlockCase { "AWholeBlockOfBlanks",
+                [] {
+                    Lines lines(64, "");
+                    lines.push_back("7:30:00=after a block of blanks");
+                    return lines;
+                }() },
+            BlockCase { "LongLinesAfterABlank",
+                withAt(70,
+                    { { 62, "" }, { 63, "7:30:00=" + kLong }, { 64, "=" }, { 65, kVeryLong } }) },
+            BlockCase { "LongEmptyMessagesArePurged",
+                withAt(140,
+                    { { 0, kLong + "=" }, { 64, kVeryLong + "=" }, { 127, "" }, { 128, "=" } }) },
+            BlockCase { "OnlyBlanks", Lines(129, "") }),
+        [](const testing::TestParamInfo<BlockCase>& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace vexo

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 
 namespace vexo {
@@ -206,6 +208,37 @@ namespace {
         EXPECT_EQ(bannerTick(text, -20).caption, "");
         EXPECT_EQ(bannerTick(text, kMin).caption, "");
         EXPECT_EQ(bannerTick(text, kMin).nextPos, kMin + 1);
+    }
+
+    // Catching the banner up after a sleep gives what stepping every tick gives: the position and
+    // the caption of the last tick that showed one, for texts short and long, from positions in
+    // the cycle, at its end and beyond it, over any number of ticks.
+    TEST(BannerAfter, IsEveryTickAtOnce)
+    {
+        std::mt19937 random(24);
+        for (int round = 0; round < 4000; ++round) {
+            const auto length = static_cast<std::size_t>(random() % 60);
+            const std::string text
+                = composeLastMessage("").substr(0, std::min<std::size_t>(length, 43))
+                + std::string(length > 43 ? length - 43 : 0, 'x');
+            const auto pos = static_cast<std::int32_t>(random() % 70) - (round % 50 == 0 ? 30 : 0);
+            const std::int64_t ticks = random() % (round % 7 == 0 ? 400 : 12);
+            std::optional<std::string> caption;
+            std::int32_t p = pos;
+            for (std::int64_t i = 0; i < ticks; ++i) {
+                BannerStep step = bannerTick(text, p);
+                if (step.caption)
+                    caption = step.caption;
+                p = step.nextPos;
+            }
+            const BannerStep after = bannerAfter(text, pos, ticks);
+            ASSERT_EQ(after.nextPos, p)
+                << "length " << length << " pos " << pos << " ticks " << ticks;
+            ASSERT_EQ(after.caption, caption)
+                << "length " << length << " pos " << pos << " ticks " << ticks;
+        }
+        const std::string text = composeLastMessage("Meeting");
+        EXPECT_EQ(bannerAfter(text, 0, 1'000'000'000'000).nextPos, 1'000'000'000'000 % 45);
     }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "engine/grid_state.h"
 
 #include "tests/engine/error_of.h"
+#include "tests/list_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ namespace {
             list.setLines(std::move(lines));
             state.reset();
         }
-        Lines lines() const { return list.lines(); }
+        Lines lines() const { return linesOf(list); }
 
         AlarmList list;
         GridState state { list };

@@ -81,19 +81,20 @@ namespace {
         EXPECT_EQ(scanAlarms(list, "7:30:01"), std::nullopt);
     }
 
-    // The same pass says whether the next second has an alarm, whichever row holds it, so the
-    // sound output can be readied; the alarm of this second still wins the message.
-    TEST(ScanAlarms, TellsOfTheNextSecondsAlarm)
+    // The next second's alarm is known without reading the lines, so that the sound output can be
+    // readied a second ahead; the title row and the blank row count as rows.
+    TEST(AlarmMayBeDue, AsksTheKeysOfEveryRow)
     {
-        const AlarmList list = listOf({ "7:30:00=now", "7:30:01=next", "7:30:00=now too" });
-        const AlarmScan now = scanAlarms(list, "7:30:00", "7:30:01");
-        EXPECT_EQ(now.message, "now too");
-        EXPECT_TRUE(now.dueNext);
-        const AlarmScan before = scanAlarms(list, "7:29:59", "7:30:00");
-        EXPECT_EQ(before.message, std::nullopt);
-        EXPECT_TRUE(before.dueNext);
-        EXPECT_FALSE(scanAlarms(list, "7:30:01", "7:30:02").dueNext);
-        EXPECT_TRUE(scanAlarms(listOf({}), "0:00:00", "Time").dueNext) << "the title row too";
+        AlarmList list = listOf({ "7:30:00=now", "7:30:01=next", "abc", "7:30:00=now too" });
+        EXPECT_TRUE(alarmMayBeDue(list, "7:30:00"));
+        EXPECT_TRUE(alarmMayBeDue(list, "7:30:01"));
+        EXPECT_FALSE(alarmMayBeDue(list, "7:30:02"));
+        EXPECT_TRUE(alarmMayBeDue(list, "")) << "abc has the empty key";
+        EXPECT_TRUE(alarmMayBeDue(list, "Time")) << "the title row";
+        list.remove(1);
+        EXPECT_FALSE(alarmMayBeDue(list, "7:30:01"));
+        EXPECT_TRUE(alarmMayBeDue(listOf({}), "")) << "the blank row";
+        EXPECT_FALSE(alarmMayBeDue(listOf({ "a=1" }), ""));
     }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "engine/alarm_lines.h"
 #include "files/alarms_file.h"
 #include "tests/files/file_fixture.h"
+#include "tests/list_lines.h"
 #include "tests/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +60,7 @@ namespace {
         writeFile(path,
             "\xEF\xBB\xBF"
             "7:30:00=Meeting\r\n\r\nabc\n8:00:00=a=b\r9:00:00=");
-        EXPECT_EQ(loadLines(path).lines(),
+        EXPECT_EQ(linesOf(loadLines(path)),
             (Lines { "\xEF\xBB\xBF"
                      "7:30:00=Meeting",
                 "", "abc", "8:00:00=a=b", "9:00:00=" }));
@@ -105,7 +106,7 @@ namespace {
     TEST(LoadAlarmsFile, ReadsAFileWithoutAKnownSize)
     {
         // /proc files report a size of 0; the whole content is still read.
-        const Lines lines = loadLines("/proc/self/status").lines();
+        const Lines lines = linesOf(loadLines("/proc/self/status"));
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines[0].rfind("Name:", 0), 0U);
     }
@@ -160,7 +161,7 @@ namespace {
                       "7:30:00=x",
             "\xFF\xFE\x80", "7:30:00=a=b", "", "=", std::string(10 * 1024 * 1024, 'm') };
         saveLines(path, lines);
-        EXPECT_EQ(loadLines(path).lines(), lines);
+        EXPECT_EQ(linesOf(loadLines(path)), lines);
     }
 
     TEST(SaveAlarmsFile, NewFileFollowsTheUmask)

@@ -1,0 +1,115 @@
+#include "app/wall_sleep.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/inotify.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+namespace {
+
+class SystemSleep final : public WallSleep {
+public:
+    explicit SystemSleep(int timer)
+        : m_timer(timer)
+        , m_timerReady(timer, QSocketNotifier::Read)
+    {
+        m_timerReady.setEnabled(false);
+        connect(&m_timerReady, &QSocketNotifier::activated, this, [this] {
+            // A clock set ends the wait with ECANCELED; an expiry reads its count. Either way the
+            // window plans again from the clock as it now is.
+            std::uint64_t expiries = 0;
+            [[maybe_unused]] const ssize_t got = ::read(m_timer, &expiries, sizeof expiries);
+            m_timerReady.setEnabled(false);
+            emit woke();
+        });
+        // The zone is /etc/localtime, which tools replace rather than rewrite: watch the folder
+        // for that name.
+        m_zone = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (m_zone >= 0
+            && ::inotify_add_watch(m_zone, "/etc",
+                   IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE | IN_DELETE | IN_ATTRIB
+                       | IN_DONT_FOLLOW)
+                < 0) {
+            ::close(m_zone);
+            m_zone = -1;
+        }
+        if (m_zone >= 0) {
+            m_zoneReady = std::make_unique<QSocketNotifier>(m_zone, QSocketNotifier::Read);
+            m_zoneReady->setEnabled(false);
+            connect(m_zoneReady.get(), &QSocketNotifier::activated, this, [this] {
+                if (zoneChanged())
+                    emit woke();
+            });
+        }
+    }
+
+    ~SystemSleep() override
+    {
+        m_zoneReady.reset();
+        if (m_zone >= 0)
+            ::close(m_zone);
+        m_timerReady.setEnabled(false);
+        ::close(m_timer);
+    }
+
+    void sleepUntil(std::int64_t epochMs) override
+    {
+        itimerspec spec {};
+        spec.it_value.tv_sec = static_cast<time_t>(epochMs / 1000);
+        spec.it_value.tv_nsec = static_cast<long>(epochMs % 1000) * 1'000'000L;
+        ::timerfd_settime(m_timer, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr);
+        m_timerReady.setEnabled(true);
+        if (m_zoneReady) {
+            zoneChanged(); // what happened while awake is no news
+            m_zoneReady->setEnabled(true);
+        }
+    }
+
+    void cancel() override
+    {
+        const itimerspec none {};
+        ::timerfd_settime(m_timer, 0, &none, nullptr);
+        m_timerReady.setEnabled(false);
+        if (m_zoneReady)
+            m_zoneReady->setEnabled(false);
+    }
+
+private:
+    // Reads every waiting event of the /etc watch; true when one names localtime.
+    bool zoneChanged()
+    {
+        alignas(inotify_event) char buffer[4096];
+        bool changed = false;
+        for (;;) {
+            const ssize_t got = ::read(m_zone, buffer, sizeof buffer);
+            if (got <= 0)
+                return changed;
+            for (ssize_t at = 0; at < got;) {
+                inotify_event event;
+                std::memcpy(&event, buffer + at, sizeof event);
+                const char* name = buffer + at + sizeof event;
+                if (event.len > 0 && std::strcmp(name, "localtime") == 0)
+                    changed = true;
+                at += static_cast<ssize_t>(sizeof event + event.len);
+            }
+        }
+    }
+
+    int m_timer;
+    QSocketNotifier m_timerReady;
+    int m_zone = -1;
+    std::unique_ptr<QSocketNotifier> m_zoneReady;
+};
+
+} // namespace
+
+std::unique_ptr<WallSleep> makeSystemSleep()
+{
+    const int timer = ::timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (timer < 0)
+        return nullptr;
+    return std::make_unique<SystemSleep>(timer);
+}

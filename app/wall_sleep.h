@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QObject>
+
+#include <cstdint>
+#include <memory>
+
+// What the hidden window sleeps on: a moment of the wall clock. It wakes at that moment however
+// the clock gets there, and early when the system clock is set or the time zone changes, since
+// either moves the moment at which the next alarm is due. The window works out what to do next.
+class WallSleep : public QObject {
+    Q_OBJECT
+public:
+    ~WallSleep() override = default;
+    // Sleeps until epochMs (milliseconds since the Unix epoch, wall clock), replacing any sleep.
+    virtual void sleepUntil(std::int64_t epochMs) = 0;
+    virtual void cancel() = 0;
+
+signals:
+    void woke();
+};
+
+// A timerfd on CLOCK_REALTIME (cancelled by a clock set) and an inotify watch on /etc/localtime;
+// nothing when the system has neither.
+std::unique_ptr<WallSleep> makeSystemSleep();

@@ -1,0 +1,135 @@
+// Hidden in the notification area, the window sleeps until something is due; the plan itself is
+// checked against the every-second tick in the engine's tests, and here how the window follows it.
+#include "fakes.h"
+
+#include "app/alarm_grid.h"
+#include "app/banner_panel.h"
+#include "engine/banner.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+// The rig's clock stands at 7:30:00 of a day at this many milliseconds since the epoch.
+constexpr std::int64_t kSevenThirty = 1'797'000'000'000;
+
+std::int64_t epochMs(int hour, int minute, int second, int ms = 0)
+{
+    return kSevenThirty + ((hour * 60 + minute) * 60 + second - (7 * 60 + 30) * 60) * 1000LL + ms;
+}
+
+void setClock(FixedClock& clock, int hour, int minute, int second, int ms)
+{
+    clock.set(hour, minute, second);
+    clock.t.millisecond = ms;
+    clock.t.epochMs = epochMs(hour, minute, second, ms);
+}
+
+} // namespace
+
+class SleepTest : public QObject {
+    Q_OBJECT
+private slots:
+    void hiddenWindowSleepsUntilSomethingIsDue()
+    {
+        FormRig rig;
+        rig.alarms("7:30:05=Tea\r\n");
+        TForm1& form = rig.start();
+        setClock(rig.clock, 7, 30, 0, 300);
+        form.show();
+        QVERIFY(!form.asleep());
+        form.hide();
+        QVERIFY(form.asleep());
+        QVERIFY(!running(form.Timer1));
+        QVERIFY(!running(form.StringTimer));
+        // A second early, to ready the sound; just after the second begins, as the timer would.
+        QCOMPARE(rig.sleep->until, epochMs(7, 30, 4, 2));
+
+        // An alarm added meanwhile is planned for.
+        form.AlarmView->addAlarm("7:30:02", "Earlier");
+        QCOMPARE(rig.sleep->until, epochMs(7, 30, 1, 2));
+        form.AlarmView->grid().select(2, 1);
+        form.AlarmView->grid().deleteSelected();
+        form.AlarmView->setLines(form.AlarmView->list());
+        QCOMPARE(rig.sleep->until, epochMs(7, 30, 4, 2));
+
+        // A clock set back wakes it: no tick, a new plan.
+        setClock(rig.clock, 7, 0, 0, 500);
+        rig.sleep->wake();
+        QVERIFY(form.asleep());
+        QCOMPARE(rig.sleep->until, epochMs(7, 30, 4, 2));
+        QCOMPARE(rig.tone.prepares, 0);
+
+        setClock(rig.clock, 7, 30, 4, 2);
+        rig.sleep->wake();
+        QCOMPARE(rig.tone.prepares, 1);
+        QVERIFY(!form.AlarmOn);
+        QCOMPARE(rig.sleep->until, epochMs(7, 30, 5, 2));
+
+        // The alarm rings on its second; while it rings the timers run, as when shown.
+        setClock(rig.clock, 7, 30, 5, 3);
+        rig.sleep->wake();
+        QVERIFY(form.AlarmOn);
+        QCOMPARE(form.LastAlarmText, std::string("Tea"));
+        QCOMPARE(rig.tray->iconIndex(), 1);
+        QVERIFY(!form.asleep());
+        QVERIFY(running(form.Timer1));
+        QVERIFY(running(form.StringTimer));
+
+        // Acknowledged, it sleeps until midnight, the next thing due.
+        rig.tray->click();
+        QTRY_VERIFY(form.asleep());
+        QVERIFY(!form.ringing());
+        QCOMPARE(rig.sleep->until, epochMs(24, 0, 0, 2));
+    }
+
+    // Shown again, the clock field and the banner are what the timers would have shown.
+    void restoreShowsWhatTheTimersWouldHaveShown()
+    {
+        FormRig rig;
+        rig.ini("[Settings]\r\nLastMessage=0123456789abcdefghijklmnop\r\n");
+        TForm1& form = rig.start();
+        setClock(rig.clock, 7, 30, 0, 300);
+        form.StringTimerTimer();
+        form.StringTimerTimer();
+        form.show();
+        form.hide();
+        QVERIFY(form.asleep());
+        // Half-seconds at 0.502, 1.002 ... 12.502: 25 banner ticks missed.
+        vexo::BannerStep want { std::nullopt, form.BannerPos };
+        for (int i = 0; i < 25; ++i) {
+            vexo::BannerStep step = vexo::bannerTick(form.LastMessage, want.nextPos);
+            if (step.caption)
+                want.caption = step.caption;
+            want.nextPos = step.nextPos;
+        }
+        setClock(rig.clock, 7, 30, 12, 800);
+        form.restoreFromTray();
+        QVERIFY(!form.asleep());
+        QCOMPARE(form.BannerPos, want.nextPos);
+        QCOMPARE(form.Panel2->caption(), QString::fromStdString(*want.caption));
+        QCOMPARE(form.CurTime->text(), QStringLiteral("7:30:12"));
+        QVERIFY(running(form.Timer1));
+        QVERIFY(running(form.StringTimer));
+        QCOMPARE(rig.sleep->until, std::nullopt);
+    }
+
+    // A window that was never hidden by the user, and one being closed, never sleep.
+    void onlyAWindowTheUserHidSleeps()
+    {
+        FormRig rig;
+        rig.alarms("");
+        TForm1& form = rig.start();
+        rig.tray->click();
+        QVERIFY(!form.asleep());
+        QVERIFY(running(form.Timer1));
+        form.show();
+        form.close();
+        QVERIFY(!form.asleep());
+        QCOMPARE(rig.sleep->sleeps, 0);
+    }
+};
+
+QTEST_MAIN(SleepTest)
+#include "sleep_test.moc"
