@@ -14,6 +14,7 @@
 #include "platform/user_files.h"
 
 #include <chrono>
+#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ constexpr std::chrono::seconds kPanelWait { 15 };
 
 int main(int argc, char** argv)
 {
+    // A stderr whose reader has gone must not end the program at its next line, which may come
+    // at the tick before an alarm: a failed write to it changes nothing.
+    std::signal(SIGPIPE, SIG_IGN);
     // The program takes no command line of its own; Qt sees only the program name, and the
     // platform chosen for the session.
     std::string platform = qtPlatformForSession();

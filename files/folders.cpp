@@ -20,6 +20,12 @@ bool folderWritable(const std::string& folder)
     return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && writeRefusal(folder, st) == 0;
 }
 
+bool othersMayWrite(const std::string& folder)
+{
+    struct stat st { };
+    return ::stat(folder.c_str(), &st) == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
 int makePrivateFolder(const std::string& folder)
 {
     if (folder.empty())

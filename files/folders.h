@@ -13,6 +13,10 @@ bool isThere(const std::string& path);
 // it.
 bool folderWritable(const std::string& folder);
 
+// Whether users other than its owner may write in folder: a group or other write bit, with the
+// sticky bit or without. Files in such a folder can be planted or swapped by others.
+bool othersMayWrite(const std::string& folder);
+
 // Makes folder and any missing parent with mode 0700 (less the umask); an existing folder is
 // left as it is. Returns 0, or the errno of the step that failed.
 int makePrivateFolder(const std::string& folder);

@@ -18,9 +18,10 @@
 
 namespace {
 
+// A byte that a key of the alarms file cannot hold: a line end, a NUL, or the "=" that ends it.
 bool breaksLine(char c)
 {
-    return c == '\r' || c == '\n' || c == '\0';
+    return c == '\r' || c == '\n' || c == '\0' || c == '=';
 }
 
 bool hasLineBreak(std::string_view text)

@@ -85,9 +85,10 @@ bool onlyRootCanReplace(std::string_view path)
 {
     if (path.empty() || path.front() != '/')
         return false;
-    // From the program file up to "/": each must be root's and writable by nobody else. A sticky
-    // folder that others may write is fine, since only root can rename or remove what root owns
-    // in it; a link anywhere is not, since the entry would name the link, not where it leads.
+    // From the program file up to "/": each must be root's and writable by nobody else, a sticky
+    // folder included: there others may still put files beside the program (Qt's plugin folders
+    // among them) that every user's login would then load. A link anywhere is refused too, since
+    // the entry would name the link, not where it leads.
     std::string at(path);
     bool isProgram = true;
     for (;;) {
@@ -96,8 +97,7 @@ bool onlyRootCanReplace(std::string_view path)
             return false;
         if (isProgram ? !S_ISREG(st.st_mode) : !S_ISDIR(st.st_mode))
             return false;
-        const bool othersWrite = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-        if (othersWrite && (isProgram || (st.st_mode & S_ISVTX) == 0))
+        if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
             return false;
         if (at == "/")
             return true;

@@ -40,8 +40,8 @@ private:
 };
 
 // Whether the file at path (absolute, as the entry names it) and every folder above it are root's
-// and writable by no one else; a sticky folder counts as safe, since only root can replace what
-// root owns there. A link on the way, or anything missing, makes it false.
+// and writable by no one else, sticky or not. A link on the way, or anything missing, makes it
+// false.
 bool onlyRootCanReplace(std::string_view path);
 
 // Whether text holds a C0 control byte (line ends among them) or DEL: bytes that no line of a

@@ -88,10 +88,12 @@ namespace {
         }
     }
 
-    bool breaksLine(std::string_view text)
+    // Alarm keys are time texts, one per line of the alarms file, ended by its first "=": a
+    // text holding a line end or an "=" could never come back from the file as the same key.
+    bool unfitForKey(std::string_view text)
     {
         using namespace std::string_view_literals;
-        return text.find_first_of("\r\n\0"sv) != std::string_view::npos;
+        return text.find_first_of("\r\n\0="sv) != std::string_view::npos;
     }
 
     bool isHour(char c)
@@ -129,13 +131,13 @@ TimeSettings timeSettingsFromPatterns(std::string_view timeFormat, std::string_v
         }
     }
 
-    // The separator is what stands between the hour and the minutes, when it is one plain byte.
-    // Nor may it end a line (%n does): alarm keys are time texts, one per line of the file.
+    // The separator is what stands between the hour and the minutes, when it is one plain byte
+    // fit for a key (not %n, nor "=").
     settings.separator = ":";
     std::string between;
     for (std::size_t i = *hour + 1; i < pieces.size(); ++i) {
         if (pieces[i].conversion == 'M') {
-            if (between.size() <= 1 && !breaksLine(between))
+            if (between.size() <= 1 && !unfitForKey(between))
                 settings.separator = between;
             break;
         }
@@ -144,9 +146,9 @@ TimeSettings timeSettingsFromPatterns(std::string_view timeFormat, std::string_v
         between += pieces[i].text;
     }
 
-    if (!breaksLine(am))
+    if (!unfitForKey(am))
         settings.am = std::string(am);
-    if (!breaksLine(pm))
+    if (!unfitForKey(pm))
         settings.pm = std::string(pm);
     return settings;
 }

@@ -29,8 +29,11 @@ namespace {
 
 std::string perUserFolderFor(const std::string& executablePath)
 {
+    // Beside the program only in a folder that this user may write and nobody else may: in a
+    // shared one every user would read what any other planted. With no known program path
+    // (no /proc) there is no folder beside it, and the current folder is no place for the files.
     const std::string folder = folderOf(executablePath);
-    if (folder.empty() || folderWritable(folder))
+    if (!folder.empty() && folderWritable(folder) && !othersMayWrite(folder))
         return {};
     return userFilesFolder(
         environmentVariable("XDG_DATA_HOME"), environmentVariable("HOME"), accountHome());

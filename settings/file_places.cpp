@@ -40,7 +40,8 @@ std::string FilePlaces::besideAlarms() const
 
 std::string FilePlaces::besideSettings() const
 {
-    return settingsPathFor(m_executablePath);
+    // With no known path the settings file still bears the program's usual name.
+    return settingsPathFor(m_executablePath.empty() ? "vexo-alarm" : m_executablePath);
 }
 
 std::string FilePlaces::userFile(const std::string& besidePath) const
@@ -55,7 +56,7 @@ std::string FilePlaces::forLoad(const std::string& besidePath) const
         std::string own = userFile(besidePath);
         // A name that is there counts even when it cannot be read: the load then fails and says
         // so, rather than quietly reading the administrator's copy instead of the user's own.
-        if (isThere(own))
+        if (isThere(own) || m_executablePath.empty())
             return own;
     }
     return besidePath;
@@ -89,7 +90,7 @@ std::string FilePlaces::settingsForSave() const
     if (const int error = makePrivateFolder(m_userFolder))
         throw EIniFileException("Unable to write to " + own,
             "cannot make " + m_userFolder + ": " + std::strerror(error));
-    if (!isThere(own)) {
+    if (!isThere(own) && !m_executablePath.empty()) {
         // An administrator's file that cannot be read gave the defaults at the load; the save
         // then starts the user's file afresh, as it would with none.
         std::optional<std::string> shipped;

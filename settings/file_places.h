@@ -14,7 +14,8 @@ namespace vexo {
 // have put a starting alarms or settings file.
 class FilePlaces {
 public:
-    // An empty userFolder keeps both files beside the executable.
+    // An empty userFolder keeps both files beside the executable. An empty executablePath (not
+    // known) has nothing beside it: both files are the user's only.
     explicit FilePlaces(std::string executablePath, std::string userFolder = {});
 
     bool perUser() const { return !m_userFolder.empty(); }

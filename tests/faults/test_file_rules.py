@@ -230,8 +230,12 @@ class MachineWideEntry(unittest.TestCase):
                 entry = os.path.join(xdg, "autostart", "vexo-alarm.desktop")
                 with open(entry, "wb") as file:
                     file.write(OLD_ENTRY)
+                # The test's folder lies in the temporary folder, which all may write: the program
+                # runs from it as /mnt sees it, a path of folders that only root may write.
                 namespace = ["unshare", "--mount", "--propagation", "private", "sh", "-c",
-                             'mount --bind "$0" /etc/xdg && exec "$@"', xdg]
+                             'mount --bind "$0" /etc/xdg && mount --bind "$1" /mnt && shift && '
+                             'exec "$@"', xdg, r.root]
+                exe = os.path.join("/mnt", os.path.relpath(exe, r.root))
                 process = start(r, "program", exe=exe, prefix=namespace)
                 # The start-up probe finds the entry and rewrites it for this copy; refused, that
                 # is "Cann't write to registry" in a box before the window.

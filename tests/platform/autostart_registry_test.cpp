@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -380,11 +382,42 @@ namespace {
 
     class MachineWideEntry : public testing::TestWithParam<TrustCase> { };
 
+    // A folder for the test under which every folder up to "/" is root's alone to write: the
+    // temporary folder (/tmp) is writable by all, sticky, and so no place for a trusted program.
+    std::string rootOnlyFolder()
+    {
+        for (const char* candidate : { "/run", "/var/lib", "/root" }) {
+            struct stat st { };
+            if (::stat(candidate, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == 0
+                && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0)
+                return candidate;
+        }
+        return {};
+    }
+
+    // A TempDir made under folder.
+    std::unique_ptr<TempDir> tempDirUnder(const std::string& folder)
+    {
+        const char* old = std::getenv("TMPDIR");
+        const std::string kept = old ? old : "";
+        ::setenv("TMPDIR", folder.c_str(), 1);
+        auto dir = std::make_unique<TempDir>();
+        if (old)
+            ::setenv("TMPDIR", kept.c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+        return dir;
+    }
+
     TEST_P(MachineWideEntry, NamesOnlyAProgramThatNoUserButRootCanReplace)
     {
         if (geteuid() != 0)
             GTEST_SKIP() << "the rule is about files that root owns";
-        TempDir dir;
+        const std::string base = rootOnlyFolder();
+        if (base.empty())
+            GTEST_SKIP() << "no folder here that only root may write";
+        const std::unique_ptr<TempDir> made = tempDirUnder(base);
+        const TempDir& dir = *made;
         const auto bin = dir.path() / "bin";
         std::filesystem::create_directory(bin);
         chmod(bin.c_str(), 0755);
@@ -429,7 +462,7 @@ namespace {
             TrustCase {
                 "FolderWritableByAll", [](const auto& bin) { chmod(bin.c_str(), 0777); }, false },
             TrustCase { "StickyFolderWritableByAll",
-                [](const auto& bin) { chmod(bin.c_str(), 01777); }, true },
+                [](const auto& bin) { chmod(bin.c_str(), 01777); }, false },
             TrustCase { "LinkOnTheWay",
                 [](const auto& bin) {
                     std::filesystem::rename(bin, bin.parent_path() / "real");

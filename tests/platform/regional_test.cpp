@@ -75,7 +75,10 @@ namespace {
             PatternCase { "%H%n%M%n%S", "", "AM", "PM", make(true, true, false, ":") },
             PatternCase { "%H\r%M\r%S", "", "AM", "PM", make(true, true, false, ":") },
             PatternCase { "%H%t%M%t%S", "", "AM", "PM", make(true, true, false, "\t") },
-            PatternCase { "%r", "", "A\nM", "P\rM", make(false, true, false, ":", "am", "pm") }));
+            PatternCase { "%r", "", "A\nM", "P\rM", make(false, true, false, ":", "am", "pm") },
+            // An "=" would end the key early in the alarms file: no alarm could fire.
+            PatternCase { "%H=%M=%S", "", "AM", "PM", make(true, true, false, ":") },
+            PatternCase { "%r", "", "A=M", "=PM", make(false, true, false, ":", "am", "pm") }));
 
     INSTANTIATE_TEST_SUITE_P(Unreadable, TimePatterns,
         testing::Values(PatternCase { "", "%I:%M:%S %p", "AM", "PM", TimeSettings {} },

@@ -6,9 +6,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ios>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vexo {
 namespace {
@@ -56,6 +58,47 @@ namespace {
         ScopedEnv data("XDG_DATA_HOME", "");
         ScopedEnv home("HOME", dir / "home");
         EXPECT_EQ(perUserFolderFor(dir / "bin/vexo-alarm"), dir / "home/.local/share/vexo-alarm");
+    }
+
+    // A folder that others may write too (a group or world write bit, sticky or not) is shared:
+    // each user's files go to that user's own folder, so nobody reads what another planted.
+    TEST(UserFiles, SharedFolderSendsTheFilesToTheUsersDataFolder)
+    {
+        test::TempDir dir;
+        ScopedEnv data("XDG_DATA_HOME", dir / "data");
+        std::filesystem::create_directory(dir / "bin");
+        for (const mode_t mode : { 0775, 0757, 01777, 03770 }) {
+            ::chmod((dir / "bin").c_str(), mode);
+            EXPECT_EQ(perUserFolderFor(dir / "bin/vexo-alarm"), dir / "data/vexo-alarm")
+                << std::oct << mode;
+        }
+        for (const mode_t mode : { 0755, 0700, 01755 }) {
+            ::chmod((dir / "bin").c_str(), mode);
+            EXPECT_EQ(perUserFolderFor(dir / "bin/vexo-alarm"), "") << std::oct << mode;
+        }
+    }
+
+    // Without /proc the program's path is not known: the files are the user's, never the
+    // current folder's.
+    TEST(UserFiles, UnknownProgramPathSendsTheFilesToTheUsersDataFolder)
+    {
+        test::TempDir dir;
+        ScopedEnv data("XDG_DATA_HOME", dir / "data");
+        EXPECT_EQ(perUserFolderFor(""), dir / "data/vexo-alarm");
+        EXPECT_EQ(perUserFolderFor("vexo-alarm"), dir / "data/vexo-alarm");
+    }
+
+    // The folder of a program at the root is "/" itself: where root may write it and nobody
+    // else may, the files lie beside the program as anywhere else.
+    TEST(UserFiles, ProgramAtTheRootKeepsItsFilesBesideItself)
+    {
+        struct stat root { };
+        ASSERT_EQ(::stat("/", &root), 0);
+        if (::geteuid() != 0 || (root.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+            GTEST_SKIP() << "only a root that only root may write keeps the files beside";
+        test::TempDir dir;
+        ScopedEnv data("XDG_DATA_HOME", dir / "data");
+        EXPECT_EQ(perUserFolderFor("/vexo-alarm"), "");
     }
 
 } // namespace

@@ -167,5 +167,26 @@ namespace {
         }
     }
 
+    TEST(FilePlaces, UnknownProgramPathReadsAndWritesTheUsersFilesOnly)
+    {
+        TempDir dir;
+        const FilePlaces places("", dir / "data/vexo-alarm");
+        EXPECT_EQ(places.alarmsForLoad(), dir / "data/vexo-alarm/Alarms.alm");
+        EXPECT_EQ(places.settingsForLoad(), dir / "data/vexo-alarm/vexo-alarm.INI");
+        EXPECT_EQ(places.alarmsForSave(), dir / "data/vexo-alarm/Alarms.alm");
+        EXPECT_EQ(places.settingsForSave(), dir / "data/vexo-alarm/vexo-alarm.INI");
+        EXPECT_TRUE(fs::is_empty(dir / "data/vexo-alarm"));
+    }
+
+    // A program at /vexo-alarm has its files at the root too.
+    TEST(FilePlaces, ProgramAtTheRootKeepsItsFilesAtTheRoot)
+    {
+        const FilePlaces places("/vexo-alarm");
+        EXPECT_EQ(places.alarmsForLoad(), "/Alarms.alm");
+        EXPECT_EQ(places.settingsForLoad(), "/vexo-alarm.INI");
+        EXPECT_EQ(places.alarmsForSave(), "/Alarms.alm");
+        EXPECT_EQ(places.settingsForSave(), "/vexo-alarm.INI");
+    }
+
 } // namespace
 } // namespace vexo
