@@ -63,8 +63,9 @@ class GnomeShell(unittest.TestCase):
             time.sleep(APART)
             self.assertIsNone(r.gnome_main_window(), "a single click restored")
             r.gnome_click(2)
-            back = wait_until(lambda: (lambda w: w if not w["minimized"] and w["shown"] else None)(
-                r.gnome_main_window()), 10, "the window after a double click")
+            back = wait_until(
+                lambda: (lambda w: w if w and not w["minimized"] and w["shown"] else None)(
+                    r.gnome_main_window()), 10, "the window after a double click")
             self.assertEqual((back["frameX"], back["frameY"]),
                              (before["frameX"], before["frameY"]))
 
