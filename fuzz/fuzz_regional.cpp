@@ -73,13 +73,14 @@ constexpr HourConversion kHours[] = { { "%H", true, false }, { "%I", false, fals
     { "%_H", true, true }, { "%_I", false, true }, { "%0k", true, false }, { "%0l", false, false },
     { "%OH", true, false }, { "%OI", false, false }, { "%-k", true, false } };
 
-// A separator of one plain byte, or none.
+// A separator of one plain byte, or none. A '=' would cut an alarm's key, so settings that hold
+// one are refused as a whole; the unit tests cover that, and here it is drawn as ':' instead.
 std::string separatorFrom(FuzzedDataProvider& input)
 {
     if (input.ConsumeIntegralInRange(0, 7) == 0)
         return {};
     const char c = input.ConsumeIntegralInRange<char>(0x20, 0x7E);
-    return c == '%' ? std::string(":") : std::string(1, c);
+    return c == '%' || c == '=' ? std::string(":") : std::string(1, c);
 }
 
 void shaped(FuzzedDataProvider& input)
