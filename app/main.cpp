@@ -4,6 +4,7 @@
 #include "app/icons.h"
 #include "app/message_boxes.h"
 #include "app/session.h"
+#include "app/trace.h"
 #include "app/tray_icon.h"
 #include "app/unix_signals.h"
 #include "files/stderr_line.h"
@@ -84,7 +85,7 @@ int main(int argc, char** argv)
         if (closeRequested)
             return 0;
 
-        tone = vexo::makeSystemTone();
+        tone = vexo::makeSystemTone([] { Trace::event("tone-underflow"); });
         FormServices services;
         services.clock = &clock;
         services.tone = tone.get();

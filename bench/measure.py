@@ -532,6 +532,11 @@ def ring_once(rig, tag, ring_s=10.0, busy=False, stall=False, lead_s=7, server="
 
     result["silent_lines"] = sum("alarms will be silent" in line
                                  for line in open(trace, encoding="latin-1"))
+    # The server ran out of the tone's samples: counted where it happens, by the stream's
+    # underflow callback, from the start of the ringing to its stop.
+    result["underflows"] = sum(1 for event, wall, _ in read_traces(trace)
+                               if event == "tone-underflow" and wall >= start[1]
+                               and (not stop or wall <= stop[1]))
     result["cpu_fraction"] = (after["exact"] - before["exact"]) / span
     result["threads"] = {f"{name} ({tid})": (cpu - threads_before.get(tid, (name, 0))[1]) / span
                          for tid, (name, cpu) in threads_after.items()}
@@ -727,6 +732,11 @@ def build_rows(r):
         b = g["busy"]
         add(f"Ringing, both cores busy at nice 19: dropouts ({b['dropouts']}), longest (ms)",
             fmt(b["longest_dropout_ms"]), "", "goal none", b["dropouts"] == 0)
+        for label, figures in (("Ringing", g), ("Ringing, both cores busy at nice 19", b),
+                               ("Ringing on PipeWire", g.get("pipewire"))):
+            if figures and figures.get("underflows") is not None:
+                add(f"{label}: server underflows (stream callback)", str(figures["underflows"]),
+                    "", "goal 0", figures["underflows"] == 0)
         # The sink plays a sample up to its latency after rendering it: the goal is judged on
         # that upper bound.
         servers = [("PulseAudio", g)]

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -64,6 +65,7 @@ namespace {
         decltype(&pa_stream_connect_playback) streamConnect = nullptr;
         decltype(&pa_stream_get_state) streamState = nullptr;
         decltype(&pa_stream_set_write_callback) streamOnRequest = nullptr;
+        decltype(&pa_stream_set_underflow_callback) streamOnUnderflow = nullptr;
         decltype(&pa_stream_writable_size) streamWritable = nullptr;
         decltype(&pa_stream_write) streamWrite = nullptr;
         decltype(&pa_stream_get_time) streamTime = nullptr;
@@ -114,6 +116,7 @@ namespace {
             bind(l.streamConnect, "pa_stream_connect_playback");
             bind(l.streamState, "pa_stream_get_state");
             bind(l.streamOnRequest, "pa_stream_set_write_callback");
+            bind(l.streamOnUnderflow, "pa_stream_set_underflow_callback");
             bind(l.streamWritable, "pa_stream_writable_size");
             bind(l.streamWrite, "pa_stream_write");
             bind(l.streamTime, "pa_stream_get_time");
@@ -136,6 +139,10 @@ namespace {
     // needs no thread of its own, and a server that stops answering holds up no call.
     class PulseSink final : public SoundSink {
     public:
+        explicit PulseSink(std::function<void()> underflowed)
+            : m_underflowed(std::move(underflowed))
+        {
+        }
         ~PulseSink() override { close(); }
 
         bool open(std::string& error) override
@@ -284,6 +291,8 @@ namespace {
             };
             const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING);
             m_pulse->streamOnRequest(m_stream, &PulseSink::requested, this);
+            if (m_underflowed)
+                m_pulse->streamOnUnderflow(m_stream, &PulseSink::underflow, this);
             if (m_pulse->streamConnect(m_stream, nullptr, &buffer, flags, nullptr, nullptr) < 0) {
                 error = m_pulse->strerror(m_pulse->contextErrno(m_context));
                 return false;
@@ -345,6 +354,12 @@ namespace {
             static_cast<PulseSink*>(self)->m_lastRequest = std::chrono::steady_clock::now();
         }
 
+        // The server ran out of samples to play: the tone broke up.
+        static void underflow(pa_stream*, void* self)
+        {
+            static_cast<PulseSink*>(self)->m_underflowed();
+        }
+
         bool contextReady() const { return m_pulse->contextState(m_context) == PA_CONTEXT_READY; }
         bool streamReady() const
         {
@@ -404,13 +419,14 @@ namespace {
         // How far ahead of the sound heard the sound card runs, as the server configured it; 0
         // when it does not say.
         pa_usec_t m_cardLatency = 0;
+        std::function<void()> m_underflowed;
     };
 
 } // namespace
 
-std::unique_ptr<SoundSink> makePulseSink()
+std::unique_ptr<SoundSink> makePulseSink(std::function<void()> underflowed)
 {
-    return std::make_unique<PulseSink>();
+    return std::make_unique<PulseSink>(std::move(underflowed));
 }
 
 } // namespace vexo

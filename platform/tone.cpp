@@ -15,11 +15,13 @@ bool isPlayableFrequency(std::uint32_t hz)
     return hz >= 37 && hz < kToneSampleRate / 2;
 }
 
-std::unique_ptr<ToneGenerator> makeSystemTone()
+std::unique_ptr<ToneGenerator> makeSystemTone(std::function<void()> underflowed)
 {
     ToneThreadOptions options;
     options.report = [](const std::string& line) { stderrLine(line); };
-    return makeToneThread(makePulseSink, std::move(options));
+    return makeToneThread(
+        [underflowed = std::move(underflowed)] { return makePulseSink(underflowed); },
+        std::move(options));
 }
 
 } // namespace vexo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace vexo {
@@ -24,7 +25,8 @@ bool isPlayableFrequency(std::uint32_t hz);
 
 // PulseAudio (or PipeWire through pipewire-pulse) on a sound thread of its own, connected afresh
 // at each ringing. Without a server, or with one that refuses, stalls or goes away, the ringing
-// is silent, and the first such failure of the run is said in one line on stderr.
-std::unique_ptr<ToneGenerator> makeSystemTone();
+// is silent, and the first such failure of the run is said in one line on stderr. underflowed,
+// when given, is called on the sound thread each time the server ran out of samples to play.
+std::unique_ptr<ToneGenerator> makeSystemTone(std::function<void()> underflowed = {});
 
 } // namespace vexo
