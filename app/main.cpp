@@ -3,6 +3,7 @@
 #include "app/desktop_session.h"
 #include "app/icons.h"
 #include "app/message_boxes.h"
+#include "app/plugin_folders.h"
 #include "app/session.h"
 #include "app/trace.h"
 #include "app/tray_icon.h"
@@ -53,7 +54,9 @@ int main(int argc, char** argv)
     qtArgv.push_back(nullptr);
     int qtArgc = static_cast<int>(qtArgv.size()) - 1;
     const std::unique_ptr<MessageBoxes> boxes = makeSystemMessageBoxes();
+    keepPluginsToQtsFolder(argc > 0 ? argv[0] : nullptr);
     VexoApplication app(qtArgc, qtArgv.data(), *boxes);
+    keepPluginsToQtsFolderAgain();
     std::unique_ptr<TForm1> form;
     std::unique_ptr<vexo::ToneGenerator> tone;
     vexo::SystemClock clock;

@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""Plugins planted beside a copy of the program are never loaded: Qt's plugins come from Qt's own
+folder only. One plugin of each kind that Qt would load from there unasked lies in the copy's
+folder, where anyone who may write that folder could put it; loaded, it leaves a mark beside
+itself. The copy runs as root and as
+another user, and no mark may appear.
+
+The image formats are loaded at the first icon, once the application object exists; the platform
+theme while it is built, so a list of folders set only after that would still load it.
+
+Run: test_plugins.py --binary <vexo-alarm> --xclose <xclose>
+"""
+
+import os
+import shutil
+import unittest
+
+import faults
+from faults import Rig
+
+NOBODY = 65534
+AS_NOBODY = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups", "--"]
+KINDS = ("imageformats", "platformthemes")
+
+
+def plant(r):
+    """The marker plugins in the copy's folder; returns the marks they would leave."""
+    built = os.environ["VEXO_MARKER_PLUGINS"]
+    marks = []
+    for kind in KINDS:
+        folder = os.path.join(r.folder, kind)
+        os.makedirs(folder)
+        # Writable by both users, so that a plugin loaded by either can leave its mark.
+        os.chmod(folder, 0o777)
+        plugin = os.path.join(folder, "libmarker.so")
+        shutil.copyfile(os.path.join(built, kind, "libmarker.so"), plugin)
+        os.chmod(plugin, 0o755)
+        marks.append(plugin + ".ran")
+    return marks
+
+
+def start(r, as_nobody):
+    env = r.base_env()
+    env["QT_QPA_PLATFORM"] = "xcb"
+    env["ASAN_OPTIONS"] = "detect_leaks=0"
+    prefix = []
+    if as_nobody:
+        own = os.path.join(r.root, "nobody")
+        runtime = os.path.join(own, "run")
+        os.makedirs(runtime, mode=0o700)
+        for path in (own, runtime):
+            os.chown(path, NOBODY, NOBODY)
+        env.update(HOME=own, XDG_RUNTIME_DIR=runtime)
+        prefix = AS_NOBODY
+    # An empty list loads without a box, so the window shows at once.
+    with open(r.alarms_path, "wb"):
+        pass
+    return r.spawn("program", [*prefix, r.exe], env=env, cwd=r.root)
+
+
+class Plugins(unittest.TestCase):
+    def test_plugins_beside_the_program_are_never_loaded(self):
+        users = [("this user", False)]
+        if os.geteuid() == 0:
+            users.append(("another user", True))
+        for case, as_nobody in users:
+            with self.subTest(case), Rig("plugins") as r:
+                r.start_display()
+                r.start_tray()
+                marks = plant(r)
+                if as_nobody:
+                    for path in (r.root, r.folder):
+                        os.chmod(path, 0o755)
+                    os.chown(r.folder, NOBODY, NOBODY)
+                process = start(r, as_nobody)
+                main = faults.wait_main_window(r, process)
+                # The window's icons are made before it shows: every image-format plugin Qt
+                # would try has been tried by now.
+                faults.xclose(r, main)
+                self.assertEqual(faults.wait_exit(process, 30, r.log("program")), 0,
+                                 r.log("program"))
+                self.assertEqual([m for m in marks if os.path.exists(m)], [],
+                                 "a plugin beside the program was loaded")
+
+
+if __name__ == "__main__":
+    faults.main()
