@@ -18,6 +18,12 @@ FileKeeper::FileKeeper(FilePlaces places, Say say)
 std::optional<AlarmList> FileKeeper::loadAlarms()
 {
     const std::string path = m_places.alarmsForLoad();
+    if (path.empty()) {
+        // A folder that is not the user's alone may hold anyone's files: none of them is taken.
+        // The load fails as for a file that cannot be read, with nothing to keep aside.
+        m_say(m_places.userFolderRefusal() + "; its files are not used");
+        return std::nullopt;
+    }
     try {
         return splitLines(loadAlarmsFile(path));
     } catch (const FileError& e) {

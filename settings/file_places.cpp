@@ -11,6 +11,7 @@
 #include <cstring>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vexo {
 
@@ -50,9 +51,35 @@ std::string FilePlaces::userFile(const std::string& besidePath) const
     return m_userFolder + "/" + std::string(nameOf(besidePath));
 }
 
+std::string FilePlaces::userFolderRefusal() const
+{
+    if (!perUser())
+        return {};
+    struct stat st { };
+    if (::stat(m_userFolder.c_str(), &st) != 0)
+        return errno == ENOENT ? std::string() : m_userFolder + ": " + std::strerror(errno);
+    if (!S_ISDIR(st.st_mode))
+        return m_userFolder + ": " + std::strerror(ENOTDIR);
+    if (st.st_uid != ::geteuid())
+        return "another user owns the folder " + m_userFolder;
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return "others may write in the folder " + m_userFolder;
+    return {};
+}
+
+int FilePlaces::prepareUserFolder(std::string& refusal) const
+{
+    if (const int error = makePrivateFolder(m_userFolder))
+        return error;
+    refusal = userFolderRefusal();
+    return refusal.empty() ? 0 : EACCES;
+}
+
 std::string FilePlaces::forLoad(const std::string& besidePath) const
 {
     if (perUser()) {
+        if (!userFolderRefusal().empty())
+            return {};
         std::string own = userFile(besidePath);
         // A name that is there counts even when it cannot be read: the load then fails and says
         // so, rather than quietly reading the administrator's copy instead of the user's own.
@@ -77,8 +104,11 @@ std::string FilePlaces::alarmsForSave() const
     if (!perUser())
         return besideAlarms();
     std::string own = userFile(besideAlarms());
-    if (const int error = makePrivateFolder(m_userFolder))
-        throw FileError("cannot save " + own + ": " + std::strerror(error), error);
+    std::string refusal;
+    if (const int error = prepareUserFolder(refusal))
+        throw FileError(
+            "cannot save " + own + ": " + (refusal.empty() ? std::strerror(error) : refusal),
+            error);
     return own;
 }
 
@@ -87,9 +117,11 @@ std::string FilePlaces::settingsForSave() const
     if (!perUser())
         return besideSettings();
     std::string own = userFile(besideSettings());
-    if (const int error = makePrivateFolder(m_userFolder))
+    std::string refusal;
+    if (const int error = prepareUserFolder(refusal))
         throw EIniFileException("Unable to write to " + own,
-            "cannot make " + m_userFolder + ": " + std::strerror(error));
+            refusal.empty() ? "cannot make " + m_userFolder + ": " + std::strerror(error)
+                            : refusal);
     if (!isThere(own) && !m_executablePath.empty()) {
         // An administrator's file that cannot be read gave the defaults at the load; the save
         // then starts the user's file afresh, as it would with none.

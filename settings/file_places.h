@@ -20,14 +20,21 @@ public:
 
     bool perUser() const { return !m_userFolder.empty(); }
 
-    // The user's own file while it is there, else the one beside the executable.
+    // Why the user's folder must not be used, or empty when it may: it is there but another user
+    // owns it or others may write in it (a group or other write bit), so its files could be
+    // anyone's. A folder not made yet may be used: the save makes it private.
+    std::string userFolderRefusal() const;
+
+    // The user's own file while it is there, else the one beside the executable. Empty when the
+    // user's folder is refused: nothing is read, and the defaults and an empty list stand.
     std::string alarmsForLoad() const;
     std::string settingsForLoad() const;
 
     // Where a save writes. The user's folder is made first when it is missing (mode 0700, with
     // any missing parent); the settings file starts as a copy of one beside the executable, so
-    // that the keys it holds besides ours survive the first save. A folder that cannot be made
-    // throws FileError, or EIniFileException for the settings file, naming the file.
+    // that the keys it holds besides ours survive the first save. A folder that cannot be made or
+    // is refused throws FileError, or EIniFileException for the settings file, naming the file;
+    // nothing is written then.
     std::string alarmsForSave() const;
     std::string settingsForSave() const;
 
@@ -36,6 +43,9 @@ private:
     std::string besideSettings() const;
     std::string userFile(const std::string& besidePath) const;
     std::string forLoad(const std::string& besidePath) const;
+    // Makes the user's folder when it is missing and checks it: 0, the errno of the make, or
+    // EACCES with refusal set.
+    int prepareUserFolder(std::string& refusal) const;
 
     std::string m_executablePath;
     std::string m_userFolder;

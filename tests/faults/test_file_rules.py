@@ -7,6 +7,8 @@
 - a FIFO or a link to /dev/zero in place of the alarms file fails the load at once (no hang, no
   memory run-away) and is left alone by the save;
 - an alarms file that would not load is kept as Alarms.alm.bak at the close, byte for byte;
+- a data folder that is not the user's alone (another user's, open to all) is neither read nor
+  written, for root and for another user;
 - the machine-wide autostart entry is written only for a program that no user but root can
   replace, and never for a path holding %.
 
@@ -37,14 +39,15 @@ def start(r, name, exe=None, prefix=(), **variables):
     return r.spawn(name, [*prefix, exe or r.exe], env=env, cwd=r.root)
 
 
-def start_as_nobody(r, name):
+def start_as_nobody(r, name, **variables):
     """The program as the user nobody, with a home and a runtime folder of its own."""
     own = os.path.join(r.root, "nobody")
     runtime = os.path.join(own, "run")
     os.makedirs(runtime, mode=0o700)
     for path in (own, runtime):
         os.chown(path, NOBODY, NOBODY)
-    return start(r, name, prefix=AS_NOBODY, HOME=own, XDG_RUNTIME_DIR=runtime)
+    return start(r, name, prefix=AS_NOBODY, **{"HOME": own, "XDG_RUNTIME_DIR": runtime,
+                                               **variables})
 
 
 def answer_box_if(r, process, expected):
@@ -185,6 +188,43 @@ class FileRules(unittest.TestCase):
                 self.assertEqual(file.read(len(first)), first)
                 file.seek(size - len(last))
                 self.assertEqual(file.read(), last)
+
+    def test_a_data_folder_that_is_not_the_users_alone_is_not_used(self):
+        for case, as_nobody in (("root", False), ("another user", True)):
+            with self.subTest(case), Rig("data") as r:
+                r.start_display()
+                r.start_tray()
+                # A program folder that the user may not write: the files are the user's own.
+                os.chmod(r.root, 0o755)
+                os.chmod(r.folder, 0o555)
+                data = os.path.join(r.root, "shared")
+                planted = os.path.join(data, "vexo-alarm")
+                os.makedirs(planted)
+                files = {"Alarms.alm": b"25:00:00=planted\r\n",
+                         "vexo-alarm.INI": b"[Settings]\r\nMessage=planted\r\n"}
+                for name, content in files.items():
+                    with open(os.path.join(planted, name), "wb") as file:
+                        file.write(content)
+                # Someone else's folder that all may write: root's for nobody, nobody's for root.
+                owner = 0 if as_nobody else NOBODY
+                for path in (data, planted, *(os.path.join(planted, n) for n in files)):
+                    os.chown(path, owner, owner)
+                    os.chmod(path, 0o777 if os.path.isdir(path) else 0o666)
+                beside = sorted(os.listdir(r.folder))
+                if as_nobody:
+                    process = start_as_nobody(r, "program", XDG_DATA_HOME=data)
+                else:
+                    process = start(r, "program", XDG_DATA_HOME=data)
+                lines = run_and_close(r, process, box=True)
+                refusal = f"another user owns the folder {planted}"
+                self.assertEqual(lines, [
+                    f"vexo-alarm: {refusal}; its files are not used",
+                    f"vexo-alarm: cannot save {planted}/Alarms.alm: {refusal}"])
+                self.assertEqual(sorted(os.listdir(planted)), sorted(files))
+                for name, content in files.items():
+                    self.assertEqual(r.read(os.path.join(planted, name)), content)
+                self.assertEqual(os.listdir(data), ["vexo-alarm"])
+                self.assertEqual(sorted(os.listdir(r.folder)), beside)
 
 
 def can_bind_mount():

@@ -80,5 +80,24 @@ namespace {
         EXPECT_EQ(k.said, Lines { "Unable to write to /x/vexo-alarm.INI (disk full)" });
     }
 
+    TEST(FileKeeper, SharedUserFolderFailsTheLoadAndTheSaveWithALineEach)
+    {
+        test::TempDir dir;
+        const std::string user = dir / "data/vexo-alarm";
+        fs::create_directories(user);
+        fs::create_directories(dir / "bin");
+        test::writeFile(user + "/Alarms.alm", "7:30:00=planted\r\n");
+        ::chmod(user.c_str(), 0777);
+        Lines said;
+        FileKeeper keeper(FilePlaces(dir / "bin/vexo-alarm", user),
+            [&](std::string_view line) { said.emplace_back(line); });
+        EXPECT_FALSE(keeper.loadAlarms());
+        EXPECT_FALSE(keeper.save({ "8:00:00=b" }, [] {}));
+        EXPECT_EQ(test::readFile(user + "/Alarms.alm"), "7:30:00=planted\r\n");
+        EXPECT_EQ(said,
+            (Lines { "others may write in the folder " + user + "; its files are not used",
+                "cannot save " + user + "/Alarms.alm: others may write in the folder " + user }));
+    }
+
 } // namespace
 } // namespace vexo

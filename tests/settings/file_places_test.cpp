@@ -188,5 +188,73 @@ namespace {
         EXPECT_EQ(places.settingsForSave(), "/vexo-alarm.INI");
     }
 
+    // A data folder that is not the user's alone: another user owns it, or others may write in
+    // it. Nothing in it is read and nothing is written there, nor anywhere else.
+    struct RefusedCase {
+        const char* name;
+        mode_t mode;
+        bool otherOwner;
+        const char* reason;
+    };
+
+    void PrintTo(const RefusedCase& c, std::ostream* os)
+    {
+        *os << c.name;
+    }
+
+    class RefusedUserFolder : public testing::TestWithParam<RefusedCase> { };
+
+    TEST_P(RefusedUserFolder, IsNeitherReadNorWritten)
+    {
+        const RefusedCase& c = GetParam();
+        if (c.otherOwner && ::geteuid() != 0)
+            GTEST_SKIP() << "only root can give a folder to another user";
+        TempDir dir;
+        const std::string user = dir / "data/vexo-alarm";
+        fs::create_directories(user);
+        fs::create_directories(dir / "bin");
+        writeFile(user + "/Alarms.alm", "7:30:00=planted\r\n");
+        writeFile(user + "/vexo-alarm.INI", "[Settings]\r\nBeepTone=37\r\n");
+        writeFile(dir / "bin/Alarms.alm", "8:00:00=shipped\r\n");
+        ::chmod(user.c_str(), c.mode);
+        if (c.otherOwner) {
+            ASSERT_EQ(::chown(user.c_str(), 65534, 65534), 0);
+        }
+        const FilePlaces places(dir / "bin/vexo-alarm", user);
+        const std::string reason = std::string(c.reason) + user;
+
+        EXPECT_EQ(places.userFolderRefusal(), reason);
+        EXPECT_EQ(places.alarmsForLoad(), "");
+        EXPECT_EQ(places.settingsForLoad(), "");
+        EXPECT_EQ(
+            ProfileFile(places.settingsForLoad()).readInteger("Settings", "BeepTone", 700), 700);
+        try {
+            places.alarmsForSave();
+            ADD_FAILURE() << "no FileError";
+        } catch (const FileError& e) {
+            EXPECT_EQ(std::string(e.what()), "cannot save " + user + "/Alarms.alm: " + reason);
+        }
+        try {
+            places.settingsForSave();
+            ADD_FAILURE() << "no EIniFileException";
+        } catch (const EIniFileException& e) {
+            EXPECT_EQ(std::string(e.what()), "Unable to write to " + user + "/vexo-alarm.INI");
+            EXPECT_EQ(e.reason(), reason);
+        }
+        EXPECT_EQ(modeOf(user), c.mode);
+        EXPECT_EQ(readFile(user + "/Alarms.alm"), "7:30:00=planted\r\n");
+        EXPECT_EQ(readFile(user + "/vexo-alarm.INI"), "[Settings]\r\nBeepTone=37\r\n");
+        EXPECT_EQ(std::distance(fs::directory_iterator(user), fs::directory_iterator()), 2);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir / "bin"), fs::directory_iterator()), 1);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Cases, RefusedUserFolder,
+        testing::Values(
+            RefusedCase { "WritableByAll", 0777, false, "others may write in the folder " },
+            RefusedCase { "WritableByTheGroup", 0770, false, "others may write in the folder " },
+            RefusedCase { "StickyAndShared", 01777, false, "others may write in the folder " },
+            RefusedCase { "AnotherUsers", 0700, true, "another user owns the folder " }),
+        [](const auto& row) { return std::string(row.param.name); });
+
 } // namespace
 } // namespace vexo
