@@ -71,8 +71,10 @@ std::optional<std::string> readFileIfThere(
 // file or the new one, whole: the bytes go to a temporary file in the same folder, which is
 // synced and then renamed over the file, and the folder is synced after. A crash leaves no
 // temporary file behind where the file system allows; temporaries that an earlier crash left
-// are removed, never one that another program is still writing. The file must be a regular file
-// or missing. Returns whether a file was kept under keepOldAs. Throws
+// are removed, never one that another program is still writing. The folder is opened once, with
+// no symbolic link followed on the way but the running user's or root's (another user's fails
+// the save), and every step names files relative to it. The file must be a regular file or
+// missing. Returns whether a file was kept under keepOldAs. Throws
 // FileError("cannot save <path>: <reason>").
 bool replaceWholeFile(
     const std::string& path, std::string_view bytes, const ReplaceOptions& options = {});

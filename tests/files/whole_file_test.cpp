@@ -5,17 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <ctime>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 // A recording shim over the few calls whose order makes a replace safe. The test binary's own
@@ -25,6 +29,8 @@ namespace {
 
 std::vector<std::string>* recordedCalls = nullptr;
 bool refuseUnnamedFiles = false;
+// Run once at the next sync of a file: the moment between writing the new content and naming it.
+std::function<void()> atFileSync;
 
 template <typename F> F next(const char* name)
 {
@@ -44,15 +50,17 @@ extern "C" int fsync(int fd)
     struct stat st { };
     if (::fstat(fd, &st) == 0)
         note(S_ISDIR(st.st_mode) ? "sync folder" : "sync file");
+    if (atFileSync && ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode))
+        std::exchange(atFileSync, nullptr)();
     static const auto real = next<int (*)(int)>("fsync");
     return real(fd);
 }
 
-extern "C" int rename(const char* from, const char* to) noexcept
+extern "C" int renameat(int fromFd, const char* from, int toFd, const char* to) noexcept
 {
     note("rename");
-    static const auto real = next<int (*)(const char*, const char*)>("rename");
-    return real(from, to);
+    static const auto real = next<int (*)(int, const char*, int, const char*)>("renameat");
+    return real(fromFd, from, toFd, to);
 }
 
 extern "C" int linkat(int fromFd, const char* from, int toFd, const char* to, int flags) noexcept
@@ -78,6 +86,23 @@ extern "C" int open(const char* path, int flags, ...)
     }
     static const auto real = next<int (*)(const char*, int, ...)>("open");
     return real(path, flags, mode);
+}
+
+extern "C" int openat(int folder, const char* path, int flags, ...)
+{
+    mode_t mode = 0;
+    if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list args;
+        va_start(args, flags);
+        mode = static_cast<mode_t>(va_arg(args, int));
+        va_end(args);
+    }
+    if (refuseUnnamedFiles && (flags & O_TMPFILE) == O_TMPFILE) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    static const auto real = next<int (*)(int, const char*, int, ...)>("openat");
+    return real(folder, path, flags, mode);
 }
 
 namespace vexo {
@@ -196,6 +221,69 @@ namespace {
         testing::Values(LinkCase { "RunningUser", ::geteuid(), true }, LinkCase { "Root", 0, true },
             LinkCase { "AnotherUser", kNobody, false }),
         [](const auto& row) { return std::string(row.param.name); });
+
+    // A link on the way to the file's folder, as a home reached through a link: followed when it
+    // is the running user's or root's, as a link at the name is; another user's refuses the save.
+    class FolderLinkOwner : public testing::TestWithParam<LinkCase> { };
+
+    TEST_P(FolderLinkOwner, DecidesWhetherTheSaveGoesThroughIt)
+    {
+        const LinkCase& c = GetParam();
+        if (::geteuid() != 0 && c.owner != ::geteuid())
+            GTEST_SKIP() << "only the superuser can make a link that another user owns";
+        TempDir folder;
+        fs::create_directories(folder.file("private/app"));
+        fs::create_directory(folder.file("shared"));
+        linkOwnedBy(folder.file("private"), folder.file("shared/home"), c.owner);
+        const std::string path = folder.file("shared/home/app/Alarms.alm");
+        if (c.followed) {
+            replaceWholeFile(path, "new");
+            EXPECT_EQ(readFile(folder.file("private/app/Alarms.alm")), "new");
+        } else {
+            EXPECT_EQ(errorOf<FileError>([&] { replaceWholeFile(path, "new"); }),
+                "cannot save " + path + ": a symbolic link that another user owns");
+            EXPECT_TRUE(fs::is_empty(folder.file("private/app")));
+        }
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Owners, FolderLinkOwner,
+        testing::Values(LinkCase { "RunningUser", ::geteuid(), true }, LinkCase { "Root", 0, true },
+            LinkCase { "AnotherUser", kNobody, false }),
+        [](const auto& row) { return std::string(row.param.name); });
+
+    // The folder is opened once, at the start of the save: one swapped for a link while the new
+    // content is written cannot send the file, the old one kept aside or the temporary elsewhere.
+    TEST(ReplaceWholeFile, AFolderSwappedForALinkDuringTheSaveDoesNotRedirectIt)
+    {
+        for (const bool unnamed : { true, false }) {
+            SCOPED_TRACE(unnamed ? "unnamed temporary" : "named temporary");
+            TempDir folder;
+            fs::create_directory(folder.file("app"));
+            fs::create_directory(folder.file("elsewhere"));
+            const std::string path = folder.file("app/Alarms.alm");
+            writeFile(path, "old");
+            std::optional<NoUnnamedFiles> fallback;
+            if (!unnamed)
+                fallback.emplace();
+            atFileSync = [&] {
+                fs::rename(folder.file("app"), folder.file("moved"));
+                fs::create_directory_symlink(folder.file("elsewhere"), folder.file("app"));
+            };
+            const ReplaceOptions keep {
+                .mode = {}, .links = Links::FollowOwn, .keepOldAs = ".bak"
+            };
+            EXPECT_TRUE(replaceWholeFile(path, "new", keep));
+            atFileSync = nullptr;
+            EXPECT_TRUE(fs::is_empty(folder.file("elsewhere")));
+            EXPECT_EQ(readFile(folder.file("moved/Alarms.alm")), "new");
+            EXPECT_EQ(readFile(folder.file("moved/Alarms.alm.bak")), "old");
+            Names moved;
+            for (const auto& entry : fs::directory_iterator(folder.file("moved")))
+                moved.push_back(entry.path().filename().string());
+            std::sort(moved.begin(), moved.end());
+            EXPECT_EQ(moved, (Names { "Alarms.alm", "Alarms.alm.bak" }));
+        }
+    }
 
     TEST(ReplaceWholeFile, FollowsAChainOfRelativeLinksToItsEnd)
     {
