@@ -379,6 +379,67 @@ namespace {
         EXPECT_EQ(readFile(path), "; kept\r\n[Settings]\r\nBeepTone=700\r\nLastMessage=hi\r\n");
     }
 
+    // Writes collected for one flush leave exactly the bytes that the same writes one by one
+    // leave, where keys are new, updated, written twice or spelt in another case.
+    struct Write {
+        std::string section;
+        std::string key;
+        std::string value;
+    };
+
+    struct BatchCase {
+        const char* name;
+        std::string before;
+        std::vector<Write> writes;
+        std::string after;
+    };
+
+    void PrintTo(const BatchCase& c, std::ostream* os)
+    {
+        *os << c.name;
+    }
+
+    class ProfileWriteBatch : public testing::TestWithParam<BatchCase> { };
+
+    TEST_P(ProfileWriteBatch, CollectedAndImmediateWritesLeaveTheSameBytes)
+    {
+        const BatchCase& c = GetParam();
+        TempDir dir;
+        const std::string one = dir.file("one.INI");
+        const std::string all = dir.file("all.INI");
+        writeFile(one, c.before);
+        writeFile(all, c.before);
+        ProfileFile immediate(one);
+        ProfileFile collected(all, ProfileFile::Writes::OnFlush);
+        for (const Write& w : c.writes) {
+            immediate.writeString(w.section, w.key, w.value);
+            collected.writeString(w.section, w.key, w.value);
+        }
+        EXPECT_EQ(readFile(one), c.after);
+        EXPECT_EQ(readFile(all), c.before);
+        const Write& last = c.writes.back();
+        EXPECT_EQ(collected.readString(last.section, last.key, "<missing>"), last.value);
+        collected.flush();
+        EXPECT_EQ(readFile(all), c.after);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Files, ProfileWriteBatch,
+        testing::Values(BatchCase { "NewKeyAfterAnUnendedLineThenThatLineUpdated", "[S]\r\nb=1",
+                            { { "S", "a", "x" }, { "S", "B", "2" }, { "s", "A", "y" } },
+                            "[S]\r\nb=2\r\na=y\r\n" },
+            BatchCase { "NewSectionsInWriteOrderWithKeysAddedLater", "x",
+                { { "T", "k", "1" }, { "S", "a", "2" }, { "t", "K2", "3" } },
+                "x\r\n[T]\r\nk=1\r\nK2=3\r\n[S]\r\na=2\r\n" },
+            BatchCase { "NewKeysBeforeBlankLinesOnlyInTheFirstSection",
+                "[S]\r\nk=1\n \t\r\n\r[s]\r\nk=2\r\n",
+                { { "S", "n", "a" }, { "S", "k", "b" }, { "S", "m", "c" } },
+                "[S]\r\nk=b\r\nn=a\r\nm=c\r\n \t\r\n\r[s]\r\nk=2\r\n" },
+            BatchCase { "NewKeyOfAnEarlierSectionAfterANewSection", "[A]\r\nx=y",
+                { { "B", "b", "1" }, { "A", "a", "2" } }, "[A]\r\nx=y\r\na=2\r\n[B]\r\nb=1\r\n" },
+            BatchCase { "SameKeyTwiceLastValueFirstSpelling", "; top\r",
+                { { "S", "Key", "1" }, { "s", "KEY", "" }, { "S", "key", "3" } },
+                "; top\r[S]\r\nKey=3\r\n" }));
+
     TEST_F(ProfileWrite, ARefusedFlushKeepsTheOldFileAndSaysWhy)
     {
         const std::string before = "[Settings]\r\nBeepTone=800\r\n";
