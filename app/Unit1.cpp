@@ -561,24 +561,26 @@ void TForm1::saveCheckpoint()
 
 void TForm1::saveFiles(const vexo::AlarmList& lines)
 {
-    m_files.save(lines, [this] { SaveSettings(); });
+    m_files.save(lines, [this](vexo::ProfileFile& ini) { SaveSettings(ini); });
 }
 
 void TForm1::LoadSettings()
 {
-    const vexo::ProfileFile ini = m_files.settingsForLoad();
-    CheckBox1->setChecked(ini.readBool(kSection, "Message", true));
-    SetTop(ini.readInteger(kSection, "FormTop", 10));
-    SetLeft(ini.readInteger(kSection, "FormLeft", 10));
+    // The file is read once, in one pass for the five keys.
+    const vexo::ProfileSection ini = m_files.loadSettings(
+        kSection, { "Message", "FormTop", "FormLeft", "BeepTone", "LastMessage" });
+    CheckBox1->setChecked(ini.readBool("Message", true));
+    SetTop(ini.readInteger("FormTop", 10));
+    SetLeft(ini.readInteger("FormLeft", 10));
     m_loadedPosition = position();
-    BeepTone->SetValue(ini.readInteger(kSection, "BeepTone", kDefaultBeepTone));
-    LastMessage = ini.readString(kSection, "LastMessage", "");
+    BeepTone->SetValue(ini.readInteger("BeepTone", kDefaultBeepTone));
+    LastMessage = ini.readString("LastMessage", "");
     Panel2->setMessage(toQString(LastMessage));
 }
 
-void TForm1::SaveSettings()
+void TForm1::SaveSettings(vexo::ProfileFile& ini)
 {
-    vexo::ProfileFile ini = m_files.settingsForSave();
+    // The keeper flushes the five keys to the file together once they are written.
     ini.writeBool(kSection, "Message", CheckBox1->isChecked());
     const QPoint saved
         = m_services.compositorPlacesWindow && m_loadedPosition ? *m_loadedPosition : position();
@@ -586,7 +588,6 @@ void TForm1::SaveSettings()
     ini.writeInteger(kSection, "FormLeft", saved.x());
     ini.writeInteger(kSection, "BeepTone", BeepTone->GetValue());
     ini.writeString(kSection, "LastMessage", LastMessage);
-    ini.flush();
 }
 
 void TForm1::ProbeRunEntry()

@@ -116,7 +116,7 @@ public:
     void Button3Click();
 
     void LoadSettings();
-    void SaveSettings();
+    void SaveSettings(vexo::ProfileFile& ini);
     // A session checkpoint: both files are saved as a close would save them, and the window
     // stays as it is.
     void saveCheckpoint();

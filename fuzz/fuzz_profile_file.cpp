@@ -2,7 +2,7 @@
 // the longest value a read returns), every other line stays byte for byte, a value under another
 // name reads as before, and writing the same value again changes no byte. The deferred mode that
 // the close uses leaves the file untouched until its flush, reads its own writes meanwhile, and
-// then leaves exactly the bytes that the immediate writes left.
+// then leaves exactly the bytes that the immediate writes left, also for several keys at once.
 //
 // Input: the section, key and value and another section and key, each as a string that a
 // backslash followed by another byte ends ("\\" is one backslash), then the old file's bytes; the
@@ -179,5 +179,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (readRaw(scratch.file) != after)
         fail("the flushed file differs from what the immediate writes left");
+
+    // Several keys in one flush, as the close writes them: the same bytes as the writes one by
+    // one, whichever of them are new, updated, repeated or in a section of their own.
+    if (!isSectionName(otherSection) || !isKeyName(otherKey))
+        return 0;
+    const std::string otherValue = value.substr(value.size() / 2);
+    auto writeAll = [&](vexo::ProfileFile& into) {
+        into.writeString(section, key, value);
+        into.writeString(otherSection, otherKey, otherValue);
+        into.writeString(section, key, otherValue);
+    };
+    std::string oneByOne;
+    std::string together;
+    try {
+        for (const bool collected : { false, true }) {
+            if (fileExists)
+                writeRaw(scratch.file, before);
+            else
+                ::unlink(scratch.file.c_str());
+            vexo::ProfileFile into(scratch.file,
+                collected ? vexo::ProfileFile::Writes::OnFlush
+                          : vexo::ProfileFile::Writes::Immediate);
+            writeAll(into);
+            into.flush();
+            (collected ? together : oneByOne) = readRaw(scratch.file);
+        }
+    } catch (const vexo::EIniFileException& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        fail("a write of several keys to a writable file failed");
+    }
+    if (together != oneByOne)
+        fail("keys flushed together differ from the same writes one by one");
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace vexo {
@@ -37,16 +38,27 @@ std::optional<AlarmList> FileKeeper::loadAlarms()
     return std::nullopt;
 }
 
-ProfileFile FileKeeper::settingsForLoad() const
+ProfileSection FileKeeper::loadSettings(
+    std::string_view section, std::initializer_list<std::string_view> keys)
 {
-    return ProfileFile(m_places.settingsForLoad());
+    const std::string path = m_places.settingsForLoad();
+    // No path: the user's folder is refused, which the alarms load has said.
+    if (path.empty())
+        return ProfileSection();
+    try {
+        if (std::optional<std::string> bytes = readFileIfThere(path, kMaxProfileFileSize))
+            return ProfileSection(*bytes, section, keys);
+    } catch (const FileError& e) {
+        // The defaults hold for this run; the file must survive the save at the close.
+        m_unloadedSettingsFile = path;
+        m_say(e.what());
+    }
+    return ProfileSection();
 }
 
-ProfileFile FileKeeper::settingsForSave() const
+void FileKeeper::sayKeptAside(const std::string& path)
 {
-    // The keys reach the disk together in the one flush at the end: a crash in the middle leaves
-    // the old file, never a mix of old and new keys.
-    return ProfileFile(m_places.settingsForSave(), ProfileFile::Writes::OnFlush);
+    m_say(path + " could not be loaded at start; it is kept as " + path + kKeptAsideSuffix);
 }
 
 void FileKeeper::saveAlarms(const AlarmList& lines)
@@ -56,15 +68,32 @@ void FileKeeper::saveAlarms(const AlarmList& lines)
     // (after a session checkpoint) would put the new list in its place.
     if (saveAlarmsFile(path, joinLines(lines), path == m_unloadedAlarmsFile)) {
         m_unloadedAlarmsFile.clear();
-        m_say(path + " could not be loaded at start; it is kept as " + path + kKeptAsideSuffix);
+        sayKeptAside(path);
     }
 }
 
-bool FileKeeper::save(const AlarmList& lines, const std::function<void()>& saveSettings)
+void FileKeeper::saveSettings(const std::function<void(ProfileFile&)>& writeSettings)
+{
+    // The keys reach the disk together in the one flush at the end: a crash in the middle leaves
+    // the old file, never a mix of old and new keys.
+    ProfileFile ini(m_places.settingsForSave(), ProfileFile::Writes::OnFlush);
+    // A file that would not load is not read again: the save starts afresh and keeps it aside,
+    // once. The user's own file elsewhere than the one that failed needs nothing of the kind.
+    if (ini.path() == m_unloadedSettingsFile)
+        ini.keepOldAside(kKeptAsideSuffix);
+    writeSettings(ini);
+    if (ini.flush()) {
+        m_unloadedSettingsFile.clear();
+        sayKeptAside(ini.path());
+    }
+}
+
+bool FileKeeper::save(
+    const AlarmList& lines, const std::function<void(ProfileFile&)>& writeSettings)
 {
     try {
         saveAlarms(lines);
-        saveSettings();
+        saveSettings(writeSettings);
         return true;
     } catch (const EIniFileException& e) {
         m_say(std::string(e.what()) + " (" + e.reason() + ")");

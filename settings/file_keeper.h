@@ -6,6 +6,7 @@
 #include "settings/profile_file.h"
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,24 +28,27 @@ public:
     // file that is there but would not load is said on stderr, and the first save keeps it aside.
     std::optional<AlarmList> loadAlarms();
 
-    // The settings file to read at start.
-    ProfileFile settingsForLoad() const;
-    // The settings file to write at the close, in one flush. Throws EIniFileException when its
-    // folder cannot be made.
-    ProfileFile settingsForSave() const;
+    // The keys of one section of the settings file, read once in one pass; every read gives its
+    // fallback when there is no file. A file that is there but would not load (larger than
+    // kMaxProfileFileSize, or unreadable) is said on stderr, and the first save keeps it aside.
+    ProfileSection loadSettings(
+        std::string_view section, std::initializer_list<std::string_view> keys);
 
-    // Saves the alarms file with lines, then runs saveSettings. The first failure skips what is
-    // left and is said in one line on stderr, nothing more: the window closes as it would. True
-    // when everything was saved.
-    bool save(const AlarmList& lines, const std::function<void()>& saveSettings);
+    // Saves the alarms file with lines, then the settings file with the keys that writeSettings
+    // writes, in one flush. The first failure skips what is left and is said in one line on
+    // stderr, nothing more: the window closes as it would. True when everything was saved.
+    bool save(const AlarmList& lines, const std::function<void(ProfileFile&)>& writeSettings);
 
 private:
     void saveAlarms(const AlarmList& lines);
+    void saveSettings(const std::function<void(ProfileFile&)>& writeSettings);
+    void sayKeptAside(const std::string& path);
 
     FilePlaces m_places;
     Say m_say;
-    // An alarms file that was there at start but would not load.
+    // An alarms file and a settings file that were there at start but would not load.
     std::string m_unloadedAlarmsFile;
+    std::string m_unloadedSettingsFile;
 };
 
 } // namespace vexo

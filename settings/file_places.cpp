@@ -127,9 +127,10 @@ std::string FilePlaces::settingsForSave() const
         // then starts the user's file afresh, as it would with none.
         std::optional<std::string> shipped;
         try {
-            shipped = readFileIfThere(besideSettings());
+            shipped = readFileIfThere(besideSettings(), kMaxProfileFileSize);
         } catch (const FileError&) {
-            // Unreadable: the defaults were loaded, and the user's file starts without it.
+            // Unreadable or too large: the defaults were loaded, and the user's file starts
+            // without it.
         }
         if (shipped) {
             try {

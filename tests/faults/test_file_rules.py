@@ -109,9 +109,11 @@ class FileRules(unittest.TestCase):
                 else:
                     r.write_alarms(b"25:00:00=kept\r\n25:00:01=\r\n")
                     plant_link(victim, r.ini_path, NOBODY)
-                    # The settings save reads the file first, to keep its other lines.
-                    expected = [f"vexo-alarm: Unable to write to {r.ini_path} "
-                                f"(cannot load {r.ini_path}: {LINK_REFUSED})"]
+                    # The load says why; the save, which would keep the file aside, refuses
+                    # the link as well.
+                    expected = [f"vexo-alarm: cannot load {r.ini_path}: {LINK_REFUSED}",
+                                f"vexo-alarm: Unable to write to {r.ini_path} "
+                                f"(cannot save {r.ini_path}: {LINK_REFUSED})"]
                 link = r.alarms_path if case == "alarms file" else r.ini_path
                 lines = run_and_close(r, start(r, "program"), box=case == "alarms file")
                 self.assertEqual(lines, expected)

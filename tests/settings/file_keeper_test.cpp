@@ -23,6 +23,7 @@ namespace {
         FileKeeper keeper { FilePlaces(dir / "vexo-alarm"),
             [this](std::string_view line) { said.emplace_back(line); } };
         std::string alarms() const { return dir / "Alarms.alm"; }
+        std::string settings() const { return dir / "vexo-alarm.INI"; }
     };
 
     TEST(FileKeeper, MissingAlarmsFileFailsTheLoadWithoutAWord)
@@ -30,7 +31,7 @@ namespace {
         Keeper k;
         EXPECT_FALSE(k.keeper.loadAlarms());
         EXPECT_TRUE(k.said.empty());
-        EXPECT_TRUE(k.keeper.save({ "7:30:00=a" }, [] {}));
+        EXPECT_TRUE(k.keeper.save({ "7:30:00=a" }, [](ProfileFile&) {}));
         EXPECT_EQ(test::readFile(k.alarms()), "7:30:00=a\r\n");
         EXPECT_EQ(k.dir.names(), Lines { "Alarms.alm" });
         EXPECT_TRUE(k.said.empty());
@@ -45,7 +46,7 @@ namespace {
         EXPECT_FALSE(k.keeper.loadAlarms());
         EXPECT_EQ(k.said, Lines { "cannot load " + k.alarms() + ": larger than 256 MiB" });
 
-        EXPECT_TRUE(k.keeper.save({ "7:30:00=a" }, [] {}));
+        EXPECT_TRUE(k.keeper.save({ "7:30:00=a" }, [](ProfileFile&) {}));
         EXPECT_EQ(test::readFile(k.alarms()), "7:30:00=a\r\n");
         EXPECT_EQ(fs::file_size(k.alarms() + ".bak"), (std::uintmax_t { 256 } << 20) + 1);
         ASSERT_EQ(k.said.size(), 2U);
@@ -53,7 +54,7 @@ namespace {
             k.alarms() + " could not be loaded at start; it is kept as " + k.alarms() + ".bak");
 
         // A later save (a session checkpoint, then the close) replaces the new list only.
-        EXPECT_TRUE(k.keeper.save({ "8:00:00=b" }, [] {}));
+        EXPECT_TRUE(k.keeper.save({ "8:00:00=b" }, [](ProfileFile&) {}));
         EXPECT_EQ(fs::file_size(k.alarms() + ".bak"), (std::uintmax_t { 256 } << 20) + 1);
         EXPECT_EQ(k.said.size(), 2U);
     }
@@ -64,7 +65,7 @@ namespace {
         test::writeFile(k.alarms(), "old\r\n");
         ::chmod(k.dir.path().c_str(), 0555);
         bool settingsSaved = false;
-        EXPECT_FALSE(k.keeper.save({ "new" }, [&] { settingsSaved = true; }));
+        EXPECT_FALSE(k.keeper.save({ "new" }, [&](ProfileFile&) { settingsSaved = true; }));
         ::chmod(k.dir.path().c_str(), 0700);
         EXPECT_FALSE(settingsSaved);
         EXPECT_EQ(test::readFile(k.alarms()), "old\r\n");
@@ -74,8 +75,9 @@ namespace {
     TEST(FileKeeper, FailedSettingsSaveIsSaidWithItsReason)
     {
         Keeper k;
-        EXPECT_FALSE(k.keeper.save({},
-            [] { throw EIniFileException("Unable to write to /x/vexo-alarm.INI", "disk full"); }));
+        EXPECT_FALSE(k.keeper.save({}, [](ProfileFile&) {
+            throw EIniFileException("Unable to write to /x/vexo-alarm.INI", "disk full");
+        }));
         EXPECT_EQ(test::readFile(k.alarms()), "");
         EXPECT_EQ(k.said, Lines { "Unable to write to /x/vexo-alarm.INI (disk full)" });
     }
@@ -92,11 +94,115 @@ namespace {
         FileKeeper keeper(FilePlaces(dir / "bin/vexo-alarm", user),
             [&](std::string_view line) { said.emplace_back(line); });
         EXPECT_FALSE(keeper.loadAlarms());
-        EXPECT_FALSE(keeper.save({ "8:00:00=b" }, [] {}));
+        EXPECT_FALSE(keeper.save({ "8:00:00=b" }, [](ProfileFile&) {}));
         EXPECT_EQ(test::readFile(user + "/Alarms.alm"), "7:30:00=planted\r\n");
         EXPECT_EQ(said,
             (Lines { "others may write in the folder " + user + "; its files are not used",
                 "cannot save " + user + "/Alarms.alm: others may write in the folder " + user }));
+    }
+
+    // Five keys as the window writes them at the close.
+    void writeFive(ProfileFile& ini)
+    {
+        ini.writeBool("Settings", "Message", true);
+        ini.writeInteger("Settings", "FormTop", 10);
+        ini.writeInteger("Settings", "FormLeft", 10);
+        ini.writeInteger("Settings", "BeepTone", 900);
+        ini.writeString("Settings", "LastMessage", "");
+    }
+    const std::string kFive = "[Settings]\r\nMessage=1\r\nFormTop=10\r\nFormLeft=10\r\n"
+                              "BeepTone=900\r\nLastMessage=\r\n";
+
+    // A settings file of exactly size bytes: line ends, then a section with BeepTone=800.
+    std::string settingsOfSize(std::size_t size)
+    {
+        const std::string keys = "[Settings]\r\nBeepTone=800\r\n";
+        return std::string(size - keys.size(), '\n') + keys;
+    }
+
+    ProfileSection loadFive(FileKeeper& keeper)
+    {
+        return keeper.loadSettings(
+            "Settings", { "Message", "FormTop", "FormLeft", "BeepTone", "LastMessage" });
+    }
+
+    TEST(FileKeeper, SettingsFileAtTheLimitLoadsAndIsUpdated)
+    {
+        Keeper k;
+        const std::string before = settingsOfSize(kMaxProfileFileSize);
+        test::writeFile(k.settings(), before);
+        EXPECT_EQ(loadFive(k.keeper).readInteger("BeepTone", 700), 800);
+        EXPECT_TRUE(k.keeper.save({}, writeFive));
+        EXPECT_EQ(test::readFile(k.settings()),
+            std::string(kMaxProfileFileSize - 26, '\n')
+                + "[Settings]\r\nBeepTone=900\r\nMessage=1\r\nFormTop=10\r\nFormLeft=10\r\n"
+                  "LastMessage=\r\n");
+        EXPECT_EQ(k.dir.names(), (Lines { "Alarms.alm", "vexo-alarm.INI" }));
+        EXPECT_TRUE(k.said.empty());
+    }
+
+    // One byte more fails the load as an unreadable file does: the defaults, a line on stderr, and
+    // the very file kept aside by the first save, which writes the keys afresh.
+    TEST(FileKeeper, SettingsFileOverTheLimitIsSaidAndKeptAsideOnce)
+    {
+        Keeper k;
+        const std::string before = settingsOfSize(kMaxProfileFileSize + 1);
+        test::writeFile(k.settings(), before);
+        test::writeFile(k.settings() + ".bak", "older\r\n");
+        const ProfileSection loaded = loadFive(k.keeper);
+        EXPECT_EQ(loaded.readInteger("BeepTone", 700), 700);
+        EXPECT_EQ(k.said, Lines { "cannot load " + k.settings() + ": larger than 1 MiB" });
+
+        EXPECT_TRUE(k.keeper.save({}, writeFive));
+        EXPECT_EQ(test::readFile(k.settings()), kFive);
+        EXPECT_EQ(test::readFile(k.settings() + ".bak"), before);
+        ASSERT_EQ(k.said.size(), 2U);
+        EXPECT_EQ(k.said[1],
+            k.settings() + " could not be loaded at start; it is kept as " + k.settings() + ".bak");
+
+        // A later save (a session checkpoint, then the close) updates the new file only.
+        EXPECT_TRUE(k.keeper.save(
+            {}, [](ProfileFile& ini) { ini.writeInteger("Settings", "BeepTone", 1000); }));
+        EXPECT_EQ(test::readFile(k.settings() + ".bak"), before);
+        EXPECT_EQ(test::readFile(k.settings()),
+            "[Settings]\r\nMessage=1\r\nFormTop=10\r\nFormLeft=10\r\nBeepTone=1000\r\n"
+            "LastMessage=\r\n");
+        EXPECT_EQ(k.said.size(), 2U);
+    }
+
+    // A copy installed for everyone: the user's own file over the limit is kept aside in the
+    // user's folder; one over the limit beside the program (an administrator's) is left alone,
+    // and the user's file starts afresh instead of as its copy.
+    TEST(FileKeeper, PerUserSettingsOverTheLimit)
+    {
+        for (const bool own : { true, false }) {
+            SCOPED_TRACE(own ? "the user's own file" : "the administrator's file");
+            test::TempDir dir;
+            fs::create_directories(dir / "bin");
+            fs::create_directories(dir / "user");
+            Lines said;
+            FileKeeper keeper(FilePlaces(dir / "bin/vexo-alarm", dir / "user"),
+                [&](std::string_view line) { said.emplace_back(line); });
+            const std::string ownFile = dir / "user/vexo-alarm.INI";
+            const std::string shipped = dir / "bin/vexo-alarm.INI";
+            const std::string big = settingsOfSize(kMaxProfileFileSize + 1);
+            test::writeFile(own ? ownFile : shipped, big);
+
+            EXPECT_EQ(loadFive(keeper).readInteger("BeepTone", 700), 700);
+            EXPECT_TRUE(keeper.save({}, writeFive));
+            EXPECT_EQ(test::readFile(ownFile), kFive);
+            const std::string failed = own ? ownFile : shipped;
+            Lines want { "cannot load " + failed + ": larger than 1 MiB" };
+            if (own) {
+                EXPECT_EQ(test::readFile(ownFile + ".bak"), big);
+                want.push_back(
+                    ownFile + " could not be loaded at start; it is kept as " + ownFile + ".bak");
+            } else {
+                EXPECT_EQ(test::readFile(shipped), big);
+                EXPECT_FALSE(fs::exists(ownFile + ".bak"));
+            }
+            EXPECT_EQ(said, want);
+        }
     }
 
 } // namespace
