@@ -249,11 +249,17 @@ def percentile(values, p):
 # little).
 LENGTHS = {
     "full": {"engine_min_time": None, "starts": 5, "idle_settle": 10, "idle": 60, "clock": 600,
-             "ring": 10.0, "ring_busy": 10.0, "ring_stalled": 5.0, "lead": 7},
+             "ring": 10.0, "ring_busy": 10.0, "ring_stalled": 5.0, "lead": 7,
+             "huge": 120, "huge_bytes": 256 << 20, "minimised": 30,
+             "minimised_warm": 35},
     "quick": {"engine_min_time": 0.05, "starts": 5, "idle_settle": 10, "idle": 15, "clock": 60,
-              "ring": 10.0, "ring_busy": 4.0, "ring_stalled": 5.0, "lead": 7},
+              "ring": 10.0, "ring_busy": 4.0, "ring_stalled": 5.0, "lead": 7,
+              "huge": 60, "huge_bytes": 256 << 20, "minimised": 30,
+              "minimised_warm": 35},
     "smoke": {"engine_min_time": 0.01, "starts": 1, "idle_settle": 2, "idle": 2, "clock": 3,
-              "ring": 1.0, "ring_busy": 1.0, "ring_stalled": 1.0, "lead": 6},
+              "ring": 1.0, "ring_busy": 1.0, "ring_stalled": 1.0, "lead": 6,
+              "huge": 3, "huge_bytes": 1 << 20, "minimised": 3,
+              "minimised_warm": 15},
 }
 
 
@@ -290,7 +296,18 @@ def engine_phase(rig, length):
     scan = max(ms(f"BM_ScanAlarms/alarms:100000/match:{m}", "cpu_time") for m in (0, 1))
     # Loading and saving wait for the disk, so the user waits wall time.
     load_save = ms("BM_LoadSaveAlarmsFile/lines:1000000/real_time", "real_time")
-    return {"scan_100k_ms": scan, "load_save_1m_ms": load_save}
+    # One tick with nothing due, by the list it looks in; and what a hidden window works out
+    # again when the list changes.
+    tick_ns = {label: ms(f"BM_Tick/lines:{lines}/line_ends:{ends}", "cpu_time") * 1e6
+               for label, lines, ends in TICK_LISTS}
+    agenda_ms = {alarms: ms(f"BM_TickAgenda/alarms:{alarms}", "cpu_time") for alarms in (10, 100000)}
+    return {"scan_100k_ms": scan, "load_save_1m_ms": load_save, "tick_ns": tick_ns,
+            "agenda_ms": agenda_ms}
+
+
+# (row label, lines, whether they are empty lines) of BM_Tick; the first is the yardstick.
+TICK_LISTS = [("10 alarms", 10, 0), ("100,000 alarms", 100000, 0),
+              ("1,000,000 alarms", 1000000, 0), ("256 MiB of line ends", 256 << 20, 1)]
 
 
 def startup_phase(rig, runs):
@@ -597,6 +614,187 @@ def skipped_seconds(trace, first, last):
     return sum(1 for s in seconds if s not in seen), len(seconds)
 
 
+def write_line_ends(path, size):
+    """An alarms file of size bytes, every one a line end: no alarm at all, as many lines as the
+    file limit allows."""
+    chunk = b"\n" * (1 << 20)
+    with open(path, "wb") as f:
+        left = size
+        while left > 0:
+            f.write(chunk[:min(left, len(chunk))])
+            left -= len(chunk)
+
+
+def timed_exit(proc, timeout=30):
+    """Waits for the program to end; ms from now, or None if it did not end in time."""
+    started = time.time()
+    try:
+        proc.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return None
+    return (time.time() - started) * 1000
+
+
+def huge_phase(rig, length):
+    """A file of line ends as large as the limit allows: the clock with two busy loops beside
+    it, then the end by TERM, then a start again and the end by the window's close."""
+    size, duration = length["huge_bytes"], length["huge"]
+    mib = size / (1 << 20)
+    log(f"huge file: {mib:.0f} MiB of line ends, the clock over {duration:.0f} s beside two busy "
+        "loops, then TERM and the window's close")
+    program = rig.ours_folder("huge")
+    folder = os.path.dirname(program)
+    alarms = os.path.join(folder, "Alarms.alm")
+    ini = program + ".INI"
+    result = {"mib": mib}
+
+    def saved():
+        # The close and the exit after TERM purge the blank lines and save what is left: nothing.
+        return os.path.getsize(alarms) == 0 and os.path.exists(ini)
+
+    write_line_ends(alarms, size)
+    trace = os.path.join(rig.results, "huge-trace.err")
+    loads = [rig.start(["sh", "-c", "while :; do :; done"], preexec_fn=at_normal_priority)
+             for _ in range(2)]
+    ours = None
+    try:
+        started = time.time()
+        ours = rig.start([program], log=trace)
+        rig.wait_window(OURS_TITLE, ours, timeout=120)
+        result["start_to_window_ms"] = (time.time() - started) * 1000
+        start = time.time()
+        deadline = start + duration
+        while time.time() < deadline:
+            time.sleep(min(1.0, max(0.0, deadline - time.time())))
+            if ours.poll() is not None:
+                raise RuntimeError("the program ended during the clock run")
+            rig.check_desktop()
+        end = time.time()
+        time.sleep(1.5)  # the last second's tick is written before the loops end
+        for p in loads:
+            rig.stop(p)
+        loads = []
+        ours.send_signal(signal.SIGTERM)
+        result["term_to_exit_ms"] = timed_exit(ours)
+        result["term_saved"] = ours.returncode == 0 and saved()
+    finally:
+        for p in loads:
+            rig.stop(p)
+        if ours:
+            rig.stop(ours)
+    result["skipped"], result["seconds"] = skipped_seconds(trace, int(start) + 2, int(end) - 1)
+
+    write_line_ends(alarms, size)
+    os.remove(ini)
+    ours = rig.start([program], log=os.path.join(rig.results, "huge-close.err"))
+    try:
+        window = rig.wait_window(OURS_TITLE, ours, timeout=120)
+        time.sleep(1.0)
+        closer = rig.start([rig.tool("vexo-xclose"), str(window)])
+        result["close_to_exit_ms"] = timed_exit(ours)
+        closer.wait(timeout=30)
+        rig.stop(closer)
+        result["close_saved"] = ours.returncode == 0 and saved()
+    finally:
+        rig.stop(ours)
+    return result
+
+
+def thread_usage(pid):
+    """Per live thread, by thread id: (name, seconds on a CPU, voluntary plus involuntary
+    switches)."""
+    threads = {}
+    for tid in task_ids(pid):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/comm") as f:
+                name = f.read().strip()
+            with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                cpu = int(f.read().split()[0]) / 1e9
+            switches = 0
+            with open(f"/proc/{pid}/task/{tid}/status") as f:
+                for line in f:
+                    if line.startswith(("voluntary_ctxt_switches",
+                                        "nonvoluntary_ctxt_switches")):
+                        switches += int(line.split()[1])
+        except (FileNotFoundError, ProcessLookupError):
+            continue
+        threads[tid] = (name, cpu, switches)
+    return threads
+
+
+def thread_span(before, after):
+    """What each thread alive at the end did since before (all of it for a thread born since),
+    and the names of the threads that ended meanwhile, whose last figures are lost."""
+    used = {f"{name} ({tid})": (cpu - before.get(tid, (name, 0, 0))[1],
+                                switches - before.get(tid, (name, 0, 0))[2])
+            for tid, (name, cpu, switches) in after.items()}
+    ended = [f"{name} ({tid})" for tid, (name, _, _) in before.items() if tid not in after]
+    return used, ended
+
+
+def minimised_phase(rig, length):
+    """The program minimised through a real window manager, with one alarm a few seconds after
+    the measured span, beside the bare window shown: CPU and wakeups while nothing is due, then
+    the alarm's ring against its second."""
+    interval = length["minimised"]
+    desk = rig.desk
+    log(f"minimised: {interval:.0f} s hidden with nothing due, beside the bare window shown; "
+        "then an alarm")
+    # The span begins once Qt's pooled worker threads of the start have ended (they end after
+    # 30 s without work), so that it shows the steady state; after it comes the readying of the
+    # sound a second before the alarm.
+    warm, after = length["minimised_warm"], 3
+    desk.start_window_manager()
+    base = ours = None
+    try:
+        alarm = int(time.time()) + warm + int(interval) + after
+        begin = alarm - after - interval
+        key = time.strftime("%H:%M:%S", time.localtime(alarm))
+        program = rig.ours_folder("minimised", f"{key}=Bench alarm\r\n".encode())
+        trace = os.path.join(rig.results, "minimised-trace.err")
+        ours = rig.start([program], log=trace)
+        base = rig.start([rig.tool("vexo-baseline")],
+                         log=os.path.join(rig.results, "minimised-baseline.err"))
+        # The window manager reparents both windows into frames of its own, which the map
+        # waiter does not look into: the rig's probes find the windows themselves.
+        main = e2e.wait_until(desk.main_window, 30, "the main window")
+        e2e.wait_until(lambda: desk.run(["xdotool", "search", "--onlyvisible", "--name",
+                                         f"^{BASELINE_TITLE}$"]).stdout.strip(), 30,
+                       "the bare window")
+        desk.xdotool("windowminimize", "--sync", str(main.id))
+        e2e.wait_until(lambda: not desk.main_window(), 10, "the window to hide")
+        if time.time() > begin - 1:
+            raise RuntimeError("the program took too long to start and hide for the alarm set")
+        time.sleep(begin - time.time())
+        before = {n: thread_usage(p.pid) for n, p in (("ours", ours), ("baseline", base))}
+        time.sleep(max(0.0, alarm - after - time.time()))
+        ended_at = time.time()
+        after_ = {n: thread_usage(p.pid) for n, p in (("ours", ours), ("baseline", base))}
+        for name, proc in (("ours", ours), ("baseline", base)):
+            if proc.poll() is not None:
+                raise RuntimeError(f"{name} ended while minimised")
+        start = wait_trace(trace, "ring-start", alarm + 5 - time.time(), after_ms=begin * 1000)
+        if not start:
+            raise RuntimeError("the alarm did not ring")
+    finally:
+        for proc in (ours, base):
+            if proc:
+                rig.stop(proc)
+        desk.end(desk.process("openbox"))
+    result = {"interval_s": ended_at - begin, "alarm_ms_into_second": start[1] - alarm * 1000,
+              "warm_s": warm}
+    for name in ("ours", "baseline"):
+        used, ended = thread_span(before[name], after_[name])
+        result[name] = {"cpu_s": sum(c for c, _ in used.values()),
+                        "switches": sum(n for _, n in used.values()),
+                        "threads": {k: n for k, (_, n) in used.items()}, "ended": ended}
+    result["sleeps"] = [(wall, detail) for event, wall, detail in read_traces(trace)
+                        if event == "sleep"]
+    log("minimised: switches per thread: " + ", ".join(
+        f"{k} {v}" for k, v in result["ours"]["threads"].items()))
+    return result
+
+
 def ringing_phase(rig, length):
     log("ringing: an alarm on a PulseAudio null sink, then with both cores busy at low priority, "
         "then with the server stopped mid-ring")
@@ -773,6 +971,44 @@ def build_rows(r):
             "goal < 2 ms", e["scan_100k_ms"] < 2)
         add("Load + save of 1,000,000 lines (ms wall)", fmt(e["load_save_1m_ms"], 0), "",
             "goal < 1000 ms", e["load_save_1m_ms"] < 1000)
+        if "tick_ns" in e:
+            # The tick looks the clock text up in an index of the keys: its cost may not grow
+            # with the list.
+            first = e["tick_ns"][TICK_LISTS[0][0]]
+            for label, _, _ in TICK_LISTS:
+                t = e["tick_ns"][label]
+                add(f"Tick with nothing due, {label} (ns CPU)", fmt(t, 0), "",
+                    f"{t / first:.2f}x of 10 alarms (goal <= 2x)", t <= 2 * first)
+            first = e["agenda_ms"][10]
+            for alarms in (10, 100000):
+                t = e["agenda_ms"][alarms]
+                add(f"Hidden window's plan of the day, {alarms:,} alarms (ms CPU)", fmt(t, 2), "",
+                    f"{t / first:.2f}x of 10 alarms (goal <= 2x)", t <= 2 * first)
+    if "huge" in r:
+        h = r["huge"]
+        add(f"{h['mib']:.0f} MiB of line ends, two busy loops: seconds skipped (of "
+            f"{h['seconds']})", str(h["skipped"]), "", "goal 0", h["skipped"] == 0)
+        for key, what, ok in (("term_to_exit_ms", "TERM to exit", "term_saved"),
+                              ("close_to_exit_ms", "window close to exit", "close_saved")):
+            t = h[key]
+            add(f"{h['mib']:.0f} MiB of line ends: {what}, files saved (ms)",
+                ("did not end" if t is None else fmt(t, 0)) + ("" if h[ok] else " NOT SAVED"),
+                "", "goal < 1000 ms", t is not None and t < 1000 and h[ok])
+    if "minimised" in r:
+        m = r["minimised"]
+        o, b = m["ours"]["cpu_s"], m["baseline"]["cpu_s"]
+        ratio = o / b if b else float("nan")
+        span = m["interval_s"]
+        add(f"Minimised, nothing due: CPU s in {span:.0f} s, scheduler ns (baseline shown)",
+            fmt(o, 4), fmt(b, 4), f"{ratio:.3f}x (goal <= 0.1x)", ratio <= 0.1)
+        # The goal is for 30 s: a shorter span is judged pro rata.
+        allowed = 6 * span / 30
+        add(f"Minimised, nothing due: context switches in {span:.0f} s, all threads",
+            str(m["ours"]["switches"]), str(m["baseline"]["switches"]),
+            f"goal <= {allowed:.0f}", m["ours"]["switches"] <= allowed)
+        t = m["alarm_ms_into_second"]
+        add("Minimised: the alarm's ring, ms into its second", fmt(t, 0), "",
+            "goal 0..999 (on its second)", 0 <= t < 1000)
     return rows
 
 
@@ -833,6 +1069,15 @@ def render(r, mode):
                      + " ".join(f"{x:.0f}" for x in s["baseline"]["all"]) + "."
                      + (" The baseline itself misses 200 ms here." if s["baseline"]["median"] >= 200
                         else ""))
+    if "minimised" in r:
+        m = r["minimised"]
+        notes.append(f"Minimised: hidden through openbox, the span from {m['warm_s']} s after the start; "
+                     "switches per thread over it: "
+                     + ", ".join(f"{k} {v}" for k, v in m["ours"]["threads"].items())
+                     + (f"; ended meanwhile (not counted): {', '.join(m['ours']['ended'])}"
+                        if m["ours"]["ended"] else "")
+                     + ". The alarm is due 3 s after the span, so the program slept through "
+                     "it.")
     if "idle" in r:
         notes.append("Idle: both programs run side by side on the same display; baseline = a Qt "
                      "window with one label and the same two precise timers (bench/baseline).")
@@ -849,9 +1094,10 @@ def main():
     parser.add_argument("--quick", action="store_true")
     parser.add_argument("--smoke", action="store_true",
                         help="every phase in about a minute: shows that the benchmark works")
-    parser.add_argument("--only", help="comma-separated phases: engine,startup,idle,clock,ringing")
+    parser.add_argument("--only", help="comma-separated phases: engine,startup,idle,clock,huge,"
+                        "minimised,ringing")
     args = parser.parse_args()
-    phases = (args.only or "engine,startup,idle,clock,ringing").split(",")
+    phases = (args.only or "engine,startup,idle,clock,huge,minimised,ringing").split(",")
 
     for s in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
         signal.signal(s, on_signal)
@@ -869,6 +1115,8 @@ def main():
         ("startup", lambda: startup_phase(rig, length["starts"])),
         ("idle", lambda: idle_phase(rig, length["idle"], length["idle_settle"])),
         ("clock", lambda: clock_phase(rig, length["clock"])),
+        ("huge", lambda: huge_phase(rig, length)),
+        ("minimised", lambda: minimised_phase(rig, length)),
         ("ringing", lambda: ringing_phase(rig, length)),
     ]
     needs_desktop = bool(set(phases) - {"engine"})

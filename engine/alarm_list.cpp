@@ -231,6 +231,24 @@ bool AlarmList::isEntryRow(int row) const
     return row >= 1 && static_cast<std::size_t>(row) <= size();
 }
 
+namespace {
+
+    // Where the run of zero bytes that starts at from ends, a word at a time.
+    std::size_t zeroRunEnd(const std::string& bytes, std::size_t from)
+    {
+        std::size_t pos = from;
+        for (std::uint64_t word = 0; pos + sizeof word <= bytes.size(); pos += sizeof word) {
+            std::memcpy(&word, bytes.data() + pos, sizeof word);
+            if (word != 0)
+                break;
+        }
+        while (pos < bytes.size() && bytes[pos] == 0)
+            ++pos;
+        return pos;
+    }
+
+} // namespace
+
 void AlarmList::purge()
 {
     // One pass that slides the kept lines and their lengths down over the purged ones; what is
@@ -241,6 +259,16 @@ void AlarmList::purge()
     std::size_t writeText = 0;
     std::size_t writeLengths = 0;
     for (std::size_t i = 0; i < m_size; ++i) {
+        // An empty line's length is one zero byte, and no other length holds a zero byte, so a
+        // run of zero bytes is a run of empty lines: dropped at once, a file of nothing but line
+        // ends is closed in the time a scan of its lengths takes.
+        if (m_lengths[readLengths] == 0) {
+            const std::size_t end = zeroRunEnd(m_lengths, readLengths);
+            m_keys.removeEmpty(end - readLengths);
+            i += end - readLengths - 1;
+            readLengths = end;
+            continue;
+        }
         const std::size_t lengthAt = readLengths;
         const std::uint32_t size = readLength(m_lengths, readLengths);
         const std::string_view text = std::string_view(m_text).substr(readText, size);

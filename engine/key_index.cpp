@@ -1,5 +1,6 @@
 #include "engine/key_index.h"
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 
@@ -58,6 +59,15 @@ void KeyIndex::add(std::string_view key)
         ++m_used;
         changed();
     }
+}
+
+void KeyIndex::removeEmpty(std::uint64_t count)
+{
+    if (count == 0 || m_emptyKeys == 0)
+        return;
+    m_emptyKeys -= std::min(count, m_emptyKeys);
+    if (m_emptyKeys == 0)
+        changed();
 }
 
 void KeyIndex::remove(std::string_view key)

@@ -17,6 +17,8 @@ public:
     void add(std::string_view key);
     // key must have been added before.
     void remove(std::string_view key);
+    // As many removals of the empty key at once; they must have been added before.
+    void removeEmpty(std::uint64_t count);
     // Some line may hold key: no line does when this is false.
     bool mayHold(std::string_view key) const;
     void clear();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <random>
 #include <set>
@@ -348,6 +349,40 @@ namespace {
         AlarmList none;
         none.purge();
         EXPECT_TRUE(none.empty());
+    }
+
+    // Runs of empty lines, of every length from one to several blocks, among lines that stay and
+    // lines with an empty message, some with lengths of several bytes: the purge keeps what the
+    // line-by-line rule keeps, and the empty key stays known exactly while a kept line has it.
+    TEST(AlarmList, PurgeDropsRunsOfEmptyLinesAsEachLineWould)
+    {
+        const Lines others { "7:30:00=Tea", "=", "k=", "=x", "abc", std::string(128, 'a'),
+            "8:00:00=" + std::string(16384, 'm'), "9:00:00=" + std::string(300, 'n') };
+        std::mt19937 random(24);
+        for (int round = 0; round < 200; ++round) {
+            Lines all;
+            while (all.size() < 3 * AlarmList::kBlockLines) {
+                const std::size_t run
+                    = random() % 4 == 0 ? random() % (2 * AlarmList::kBlockLines) : random() % 10;
+                all.insert(all.end(), run, "");
+                all.push_back(others[random() % others.size()]);
+            }
+            if (random() % 2 == 0)
+                all.insert(all.end(), random() % 20, "");
+            Lines kept;
+            for (const std::string& line : all)
+                if (!lineMessage(line).empty())
+                    kept.push_back(line);
+            AlarmList list = listOf(all);
+            list.purge();
+            ASSERT_EQ(linesOf(list), kept) << "round " << round;
+            const bool emptyKeyKept = std::any_of(kept.begin(), kept.end(),
+                [](const std::string& line) { return lineKey(line).empty(); });
+            ASSERT_EQ(list.mayHoldKey(""), emptyKeyKept) << "round " << round;
+            for (std::size_t i = 0; i < kept.size(); ++i)
+                ASSERT_EQ(list.line(i), kept[i]) << "round " << round << ", line " << i;
+            ASSERT_EQ(list.keys().distinctKeys(), listOf(kept).keys().distinctKeys());
+        }
     }
 
     // The index of keys after any mix of changes says yes for exactly the keys some line holds,
