@@ -1,11 +1,78 @@
 #include "app/alarm_delegate.h"
 
+#include "app/alarm_model.h"
 #include "app/row_table_view.h"
 #include "app/single_line.h"
+#include "app/text_bytes.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+
+namespace {
+
+// A line is decoded in pieces that grow fourfold until one fills the cell, so that a line of
+// any length costs about what its visible part costs.
+constexpr std::size_t kFirstPiece = 256;
+// The last characters of a piece may be drawn otherwise than in the whole line (a character cut
+// in two, a glyph shaped with its neighbour): the piece counts only when the rest of it already
+// reaches past the cell, so that they fall outside it.
+constexpr qsizetype kUnsureTail = 8;
+
+// A character the bidirectional algorithm may move away from its place in the line, or that
+// moves others: with one of them, what lies beyond any piece may come into sight.
+bool mayReorder(char32_t c)
+{
+    switch (QChar::direction(c)) {
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirAN:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+    case QChar::DirLRE:
+    case QChar::DirLRO:
+    case QChar::DirPDF:
+    case QChar::DirRLI:
+    case QChar::DirLRI:
+    case QChar::DirFSI:
+    case QChar::DirPDI:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool mayReorder(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        if (mayReorder(c))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString visibleText(std::string_view bytes, const QFontMetrics& metrics, int width)
+{
+    for (std::size_t piece = kFirstPiece; piece < bytes.size(); piece *= 4) {
+        QString text = toQString(bytes.substr(0, piece));
+        // The grid draws left to right, so that a line with no such character shows its
+        // characters in their order from the left edge; any other line is drawn whole.
+        if (mayReorder(text))
+            break;
+        if (text.size() > kUnsureTail
+            && metrics.horizontalAdvance(text, static_cast<int>(text.size() - kUnsureTail)) > width)
+            return text;
+    }
+    return toQString(bytes);
+}
 
 std::optional<GridKey> gridKeyOf(const QKeyEvent& event)
 {
@@ -51,7 +118,15 @@ void AlarmDelegate::paint(
     QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem cell(option);
-    initStyleOption(&cell, index);
+    // A model that gives a cell's bytes has only what shows of them decoded; the display role
+    // would be the whole line at every paint.
+    const QVariant bytes = index.data(AlarmModel::kBytesRole);
+    if (bytes.isValid()) {
+        cell.text = visibleText(qvariant_cast<std::string_view>(bytes),
+            QFontMetrics(cell.font, painter->device()), cell.rect.width());
+    } else {
+        initStyleOption(&cell, index);
+    }
     const QPalette::ColorGroup group
         = cell.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
     const bool selected = cell.state & QStyle::State_Selected;

@@ -3,7 +3,9 @@
 #include <QStyledItemDelegate>
 
 #include <optional>
+#include <string_view>
 
+class QFontMetrics;
 class QKeyEvent;
 
 // The keys that act on the alarm grid, whether the grid or its cell editor has the focus.
@@ -11,6 +13,11 @@ enum class GridKey { Escape, Up, Down, PageUp, PageDown, CtrlDelete, Backtab, Sw
 
 // The grid's meaning of a key press; none for a key the widget with the focus handles itself.
 std::optional<GridKey> gridKeyOf(const QKeyEvent& event);
+
+// What a cell drawn width pixels wide shows of a line's bytes, drawn left to right from its
+// left edge in metrics' font: the same pixels as the whole line, and for a long line only a
+// piece a little wider than the cell.
+QString visibleText(std::string_view bytes, const QFontMetrics& metrics, int width);
 
 // Draws a cell's text from RowTableView::kTextInset pixels in, cut off at the cell's edge; opens
 // a line editor that reports every change, and reports the grid's own keys pressed in it.

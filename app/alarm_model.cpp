@@ -22,6 +22,8 @@ QVariant AlarmModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
+    if (role == kBytesRole)
+        return QVariant::fromValue(m_list.cell(index.column(), gridRow(index)));
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     return toQString(m_list.cell(index.column(), gridRow(index)));

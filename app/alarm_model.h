@@ -10,6 +10,11 @@
 class AlarmModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // A cell's bytes as a std::string_view into the list, valid until the list changes: a painter
+    // decodes only what it shows of a long line instead of the whole line as the display role
+    // gives it.
+    static constexpr int kBytesRole = Qt::UserRole;
+
     explicit AlarmModel(vexo::AlarmList& list, QObject* parent = nullptr);
 
     // The grid row an index of this model stands for.

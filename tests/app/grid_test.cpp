@@ -6,7 +6,9 @@
 
 #include "app/alarm_delegate.h"
 #include "app/alarm_grid.h"
+#include "app/alarm_model.h"
 #include "app/row_table_view.h"
+#include "app/text_bytes.h"
 #include "engine/alarm_lines.h"
 
 #include <QAbstractItemModelTester>
@@ -477,6 +479,94 @@ private slots:
             palette.color(QPalette::Text), QStringLiteral("8:00:00")));
         QVERIFY(expect(QRect(origin + QPoint(67, 19), QSize(121, 18)),
             palette.color(QPalette::Base), palette.color(QPalette::Text), QStringLiteral("Tea")));
+    }
+
+    // A cell shows of a long line what the whole line would show, decoded from a piece little
+    // wider than the cell; a line whose characters may be reordered is drawn whole.
+    void aLongLineIsDecodedOnlyAsFarAsItShows_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("cut");
+        const auto times
+            = [](const char* unit, int count) { return QByteArray(unit).repeated(count); };
+        QTest::newRow("latin") << times("Meeting ", 20000) << true;
+        // Pieces end inside a three-byte character.
+        QTest::newRow("euro signs") << times("\xE2\x82\xAC", 30000) << true;
+        QTest::newRow("wide characters") << times("\xE4\xBC\x9A\xE8\xAD\xB0", 20000) << true;
+        QTest::newRow("combining accents") << times("e\xCC\x81", 40000) << true;
+        QTest::newRow("bytes that are no utf-8") << times("\xFF\xFEx", 40000) << true;
+        QTest::newRow("hebrew beyond the cell")
+            << times("Tea ", 30000) + "\xD7\xA9\xD7\x9C" << true;
+        QTest::newRow("hebrew") << times("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D ", 20000) << false;
+        QTest::newRow("digits, then hebrew")
+            << times("12 ", 30) + times("\xD7\xA9\xD7\x9C ", 20000) << false;
+        // Nothing shows until the far end: the piece never fills the cell.
+        QTest::newRow("zero-width spaces") << times("\xE2\x80\x8B", 20000) + "end" << false;
+    }
+
+    void aLongLineIsDecodedOnlyAsFarAsItShows()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, cut);
+        const std::string_view bytes(line.constData(), static_cast<std::size_t>(line.size()));
+        const QString whole = toQString(bytes);
+        QFont font = QApplication::font();
+        font.setPixelSize(11);
+        const QRect cell(0, 0, 150, 18);
+        auto draw = [&](const QString& text) {
+            QImage image(cell.size(), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setFont(font);
+            painter.drawText(
+                cell.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+            return image;
+        };
+        QImage probe(1, 1, QImage::Format_RGB32);
+        const QString shown = visibleText(bytes, QFontMetrics(font, &probe), cell.width());
+        QCOMPARE(shown.size() < 1500, cut);
+        // The piece's last few characters may be a character cut in two.
+        QVERIFY(whole.startsWith(QStringView(shown).chopped(std::min<qsizetype>(shown.size(), 8))));
+        QVERIFY(draw(shown) == draw(whole));
+    }
+
+    // Painting a cell asks the model for its bytes, never for the whole line as text; a grid with
+    // a 100 MB message paints as one with only its first kilobyte.
+    void paintingAsksForBytesNotTheWholeText()
+    {
+        struct Model final : QAbstractTableModel {
+            std::string message;
+            mutable int textAsked = 0;
+            int rowCount(const QModelIndex& = {}) const override { return 1; }
+            int columnCount(const QModelIndex& = {}) const override { return 1; }
+            QVariant data(const QModelIndex&, int role) const override
+            {
+                if (role == AlarmModel::kBytesRole)
+                    return QVariant::fromValue(std::string_view(message));
+                textAsked += role == Qt::DisplayRole || role == Qt::EditRole;
+                return {};
+            }
+        } model;
+        model.message = std::string(100 << 20, 'x');
+        AlarmDelegate delegate;
+        QImage image(150, 18, QImage::Format_RGB32);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.rect = image.rect();
+        option.font = QApplication::font();
+        delegate.paint(&painter, option, model.index(0, 0));
+        QCOMPARE(model.textAsked, 0);
+
+        std::string huge = "8:00:00=" + std::string(100 << 20, 'y');
+        const std::string small = huge.substr(0, 1024);
+        AlarmGrid& g = makeGrid({ "7:30:00=Meeting", huge });
+        const std::string_view cellBytes
+            = qvariant_cast<std::string_view>(g.model()->index(1, 1).data(AlarmModel::kBytesRole));
+        QCOMPARE(static_cast<const void*>(cellBytes.data()),
+            static_cast<const void*>(g.list().cell(1, 2).data()));
+        const QImage shot = g.grab().toImage();
+        huge.clear();
+        QCOMPARE(makeGrid({ "7:30:00=Meeting", small }).grab().toImage(), shot);
     }
 };
 
