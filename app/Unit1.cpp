@@ -4,6 +4,7 @@
 #include "app/alarm_grid.h"
 #include "app/application.h"
 #include "app/banner_panel.h"
+#include "app/bevel_frame.h"
 #include "app/icons.h"
 #include "app/message_boxes.h"
 #include "app/month_calendar.h"
@@ -200,7 +201,7 @@ void TForm1::createTimers()
 
 void TForm1::createClockPanel()
 {
-    Panel1 = place(new QFrame(this), 192, 8, 193, 196);
+    Panel1 = place(new BevelFrame(this), 192, 8, 193, 196);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setLineWidth(1);
     MonthCalendar1 = new MonthCalendar(Panel1);

@@ -6,17 +6,22 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #endif
 
 // Timestamps for the benchmarks: with the build option VEXO_TRACE the program writes one line per
 // event to stderr ("vexo-trace <event> <wall-clock ms> <detail>"); without it every call is empty
-// and compiles to nothing.
+// and compiles to nothing. VEXO_NO_TRACE in the environment silences it, so that a benchmark can
+// measure the program's own idle cost without the trace's write each second.
 #ifdef VEXO_TRACE
 
 struct Trace {
     static void event(const char* name, std::string_view detail = {})
     {
+        static const bool silenced = std::getenv("VEXO_NO_TRACE") != nullptr;
+        if (silenced)
+            return;
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::system_clock::now().time_since_epoch())
                             .count();

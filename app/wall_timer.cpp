@@ -23,7 +23,7 @@ WallTimer::WallTimer(const vexo::Clock& clock, int periodMs, QObject* parent)
 
 void WallTimer::start(int minFirstMs)
 {
-    arm(m_clock.now().epochMs, minFirstMs);
+    arm(m_clock.epochMs(), minFirstMs);
 }
 
 void WallTimer::arm(std::int64_t nowMs, int minDelayMs)
@@ -37,7 +37,7 @@ void WallTimer::arm(std::int64_t nowMs, int minDelayMs)
 
 void WallTimer::expired()
 {
-    const std::int64_t now = m_clock.now().epochMs;
+    const std::int64_t now = m_clock.epochMs();
     const std::int64_t early = m_target - now;
     if (early > 0 && early < kEarlyMs) {
         m_timer->start(static_cast<int>(early));

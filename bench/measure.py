@@ -343,7 +343,9 @@ def startup_phase(rig, runs):
 
 def idle_phase(rig, interval, settle=10):
     log(f"idle: both programs side by side, memory at 10 s, then CPU over {interval:.0f} s")
-    ours = rig.start([rig.ours_folder("idle")], log=os.path.join(rig.results, "idle-ours.err"))
+    # The bare window writes no trace; the program's line each second is the benchmark's own cost.
+    ours = rig.start([rig.ours_folder("idle")], log=os.path.join(rig.results, "idle-ours.err"),
+                     env=dict(rig.env, VEXO_NO_TRACE="1"))
     base = rig.start([rig.tool("vexo-baseline")],
                      log=os.path.join(rig.results, "idle-baseline.err"))
     procs = {"ours": ours, "baseline": base}

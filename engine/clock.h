@@ -26,6 +26,9 @@ public:
     virtual LocalTime at(std::int64_t epochSecond) const;
     // Milliseconds on a clock that no one sets, from any start. By default the wall clock's.
     virtual std::int64_t steadyMs() const { return now().epochMs; }
+    // Milliseconds since the Unix epoch on the wall clock: all a timer needs, without the work of
+    // the local time. By default now()'s.
+    virtual std::int64_t epochMs() const { return now().epochMs; }
 };
 
 } // namespace vexo

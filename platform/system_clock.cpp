@@ -38,6 +38,13 @@ std::int64_t SystemClock::steadyMs() const
     return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
+std::int64_t SystemClock::epochMs() const
+{
+    timespec ts {};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
 LocalTime SystemClock::now() const
 {
     timespec ts {};

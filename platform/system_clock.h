@@ -10,6 +10,7 @@ public:
     LocalTime now() const override;
     LocalTime at(std::int64_t epochSecond) const override;
     std::int64_t steadyMs() const override;
+    std::int64_t epochMs() const override;
 };
 
 } // namespace vexo

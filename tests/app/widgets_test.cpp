@@ -4,6 +4,7 @@
 
 #include "app/alarm_grid.h"
 #include "app/banner_panel.h"
+#include "app/bevel_frame.h"
 #include "app/single_line.h"
 #include "app/spin_edit.h"
 #include "app/time_picker.h"
@@ -12,8 +13,10 @@
 #include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -71,6 +74,47 @@ std::optional<int> shiftOnto(const PaintedCaption& narrow, const PaintedCaption&
 class WidgetsTest : public QObject {
     Q_OBJECT
 private slots:
+    // The clock's panel skips its bevel when only what lies inside is repainted: after its
+    // fields change, the screen holds what a plain frame leaves there, also where a label
+    // reaches over the bevel.
+    void bevelFrameLeavesWhatAPlainFrameLeaves()
+    {
+        QWidget window;
+        window.setAutoFillBackground(true);
+        window.resize(260, 70);
+        std::vector<QLineEdit*> fields;
+        std::vector<QLabel*> labels;
+        for (QFrame* frame :
+            std::initializer_list<QFrame*> { new QFrame(&window), new BevelFrame(&window) }) {
+            frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+            frame->setLineWidth(1);
+            frame->setGeometry(fields.empty() ? 0 : 130, 0, 120, 70);
+            auto* inside = new QLineEdit(QStringLiteral("0:00:00"), frame);
+            inside->setGeometry(16, 8, 90, 21);
+            inside->setEnabled(false);
+            fields.push_back(inside);
+            labels.push_back(new QLabel(QStringLiteral("x"), frame));
+            labels.back()->setGeometry(-4, 40, 60, 34);
+        }
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto halves = [&] {
+            QCoreApplication::processEvents();
+            const QImage shot = window.screen()->grabWindow(window.winId()).toImage();
+            return std::pair(shot.copy(0, 0, 120, 70), shot.copy(130, 0, 120, 70));
+        };
+        const auto [plainShown, bevelShown] = halves();
+        QCOMPARE(bevelShown, plainShown);
+        for (QLineEdit* field : fields)
+            field->setText(QStringLiteral("0:00:01"));
+        const auto [plainTicked, bevelTicked] = halves();
+        QCOMPARE(bevelTicked, plainTicked);
+        for (QLabel* label : labels)
+            label->setText(QStringLiteral("xy"));
+        const auto [plainTyped, bevelTyped] = halves();
+        QCOMPARE(bevelTyped, plainTyped);
+    }
+
     void spinEditReadsAsTypedAndClampsWhenSet_data()
     {
         QTest::addColumn<QString>("typed");

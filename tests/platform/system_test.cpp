@@ -97,6 +97,12 @@ namespace {
         before = realtimeMs();
         t = clock.now();
         expectLocalTime(t, before, realtimeMs(), 5 * 3600 + 1800);
+
+        // What the timers read is the moment itself, in any zone.
+        before = realtimeMs();
+        const std::int64_t ms = clock.epochMs();
+        EXPECT_GE(ms, before);
+        EXPECT_LE(ms, realtimeMs());
     }
 
 } // namespace
