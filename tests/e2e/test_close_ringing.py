@@ -23,14 +23,12 @@ class CloseWhileRinging(unittest.TestCase):
             r.start_display()
             r.start_tray()
             r.start_audio()
-            alarm = int(time.time()) + 5
-            # The empty line goes at the close, as always; the alarm that rings stays.
-            r.write_alarms(time_text(alarm) + b"=Time to go\r\n\r\n")
             recorder = r.start_recorder(os.path.join(r.root, "out.wav"))
-            r.start_app()
-            wait_until(r.main_window, 20, "the main window")
-            recorder.wait_flowing()
-            self.assertLess(time.time(), alarm - 0.5, "the rig was not ready before the alarm")
+            # The empty line goes at the close, as always; the alarm that rings stays.
+            alarm = r.start_with_alarm(
+                lambda at: time_text(at) + b"=Time to go\r\n\r\n",
+                lambda: (wait_until(r.main_window, 30, "the main window"),
+                         recorder.wait_flowing()), 5)
             recorder.sleep_until(alarm + 1.0)
 
             closed = r.close_main_window()

@@ -41,13 +41,14 @@ class MinimiseRestore(unittest.TestCase):
                 with self.subTest(button=name):
                     r.xdotool("windowminimize", "--sync", str(main.id))
                     wait_until(lambda: not r.main_window(), 10, "the window to hide")
-                    time.sleep(0.3)
+                    r.caught_up()
                     self.assertIsNone(r.main_window(), "the window came back by itself")
                     self.assertNotIn(main.id, client_list(r), "the taskbar entry stayed")
                     self.assertEqual(r.icon_colour(), "yellow", "only the icon should be left")
 
                     r.click_icon(button=button)
                     time.sleep(APART)
+                    r.caught_up()
                     self.assertIsNone(r.main_window(), f"a single {name} click showed the window")
 
                     r.click_icon(repeat=2, button=button)

@@ -23,7 +23,7 @@ class NoTrayHost(unittest.TestCase):
             r.start_app()
             box = wait_until(lambda: (r.visible_boxes() or [None])[0], 30, "the error box")
             # Let a window that would follow the box have its chance to show.
-            time.sleep(0.5)
+            r.caught_up(box)
             shown = [w.id for w in r.named_windows() if w.viewable]
             self.assertEqual(shown, [box.id], "exactly one window, the box, may show")
             self.assertIsNone(r.main_window())

@@ -50,16 +50,15 @@ class Ringing(unittest.TestCase):
             else:
                 r.start_audio()
             r.write_ini(b"[Settings]\r\nBeepTone=" + str(PITCH).encode() + b"\r\n")
-            # Room for the recorder's stall (up to 2 s) and the program's start.
-            alarm = int(time.time()) + 5
-            r.write_alarms(time_text(alarm) + b"=Wake up\r\n")
             recorder = r.start_recorder(os.path.join(r.root, "out.wav"))
-            # PipeWire's session manager has a bus; the program does not need it here.
-            r.start_app(DBUS_SESSION_BUS_ADDRESS="disabled:")
-            wait_until(r.main_window, 20, "the main window")
+            # Room for the recorder's stall (up to 2 s) and the program's start. PipeWire's
+            # session manager has a bus; the program does not need it here.
+            alarm = r.start_with_alarm(
+                lambda at: time_text(at) + b"=Wake up\r\n",
+                lambda: (wait_until(r.main_window, 30, "the main window"),
+                         recorder.wait_flowing()),
+                5, start=lambda: r.start_app(DBUS_SESSION_BUS_ADDRESS="disabled:"))
             self.assertEqual(r.icon_colour(), "yellow", "quiet before the alarm")
-            recorder.wait_flowing()
-            self.assertLess(time.time(), alarm - 0.5, "the rig was not ready before the alarm")
 
             recorder.sleep_until(alarm + 0.6)
             # The bell is checked after the sound has been measured, so that a failure of one

@@ -29,11 +29,13 @@ class StatusNotifierItem(unittest.TestCase):
     def test_bell_click_and_double_click_on_the_panel(self):
         with Rig("sni") as r:
             xfce_desktop(r)
-            alarm = int(time.time()) + 12
-            r.write_alarms(time_text(alarm) + b"=On the panel\r\n")
-            r.start_app()
-            main = wait_until(r.main_window, 30, "the main window")
-            item = wait_until(r.sni_item, 10, "the bell as a StatusNotifierItem")
+            up = {}
+
+            def ready():
+                up["main"] = wait_until(r.main_window, 30, "the main window")
+                up["item"] = wait_until(r.sni_item, 30, "the bell as a StatusNotifierItem")
+            alarm = r.start_with_alarm(lambda at: time_text(at) + b"=On the panel\r\n", ready, 12)
+            main, item = up["main"], up["item"]
             self.assertIsNone(r.tray_icon(), "an XEmbed icon beside the item")
             self.assertEqual(r.sni_icon_colour(), "yellow", "quiet before the alarm")
             self.assertTrue(poll(lambda: r.sni_icon_colour() == "red", alarm - time.time() + 3),
@@ -62,11 +64,11 @@ class StatusNotifierItem(unittest.TestCase):
     def test_xembed_side_with_dbus_off(self):
         with Rig("sni-xembed") as r:
             xfce_desktop(r)
-            alarm = int(time.time()) + 8
-            r.write_alarms(time_text(alarm) + b"=In the XEmbed tray\r\n")
-            r.start_app(DBUS_SESSION_BUS_ADDRESS="disabled:")
-            wait_until(r.main_window, 30, "the main window")
-            wait_until(r.tray_icon, 10, "the bell as an XEmbed icon")
+            alarm = r.start_with_alarm(
+                lambda at: time_text(at) + b"=In the XEmbed tray\r\n",
+                lambda: (wait_until(r.main_window, 30, "the main window"),
+                         wait_until(r.tray_icon, 30, "the bell as an XEmbed icon")),
+                8, start=lambda: r.start_app(DBUS_SESSION_BUS_ADDRESS="disabled:"))
             self.assertEqual(r.sni_items(), [], "an item on the bus although D-Bus was off")
             self.assertEqual(r.icon_colour(), "yellow")
             self.assertTrue(poll(lambda: r.icon_colour() == "red", alarm - time.time() + 3),

@@ -18,19 +18,17 @@ class TrayClick(unittest.TestCase):
         with Rig("tray-click") as r:
             r.start_display()
             r.start_tray()
-            alarm = int(time.time()) + 4
-            r.write_alarms(time_text(alarm) + b"=Press and hold\r\n")
-            r.start_app()
-            wait_until(r.main_window, 20, "the main window")
+            alarm = r.start_with_alarm(lambda at: time_text(at) + b"=Press and hold\r\n",
+                                       lambda: wait_until(r.main_window, 30, "the main window"), 4)
             self.assertTrue(poll(lambda: r.icon_colour() == "red", alarm - time.time() + 3),
                             "the alarm did not ring")
             icon = r.tray_icon()
             r.xdotool("mousemove", "--window", str(icon.id), "11", "11", "mousedown", "1")
-            time.sleep(0.5)
+            r.caught_up()
             self.assertEqual(r.icon_colour(), "red", "the press alone acknowledged the alarm")
             # Pressed on the bell and released away from it: no click.
             r.xdotool("mousemove", "--sync", "300", "300", "mouseup", "1")
-            time.sleep(0.5)
+            r.caught_up()
             self.assertEqual(r.icon_colour(), "red", "a release away from the bell acknowledged")
             r.xdotool("mousemove", "--window", str(icon.id), "11", "11", "mousedown", "1")
             time.sleep(0.3)

@@ -39,12 +39,15 @@ class WaylandSession(unittest.TestCase):
     def test_xwayland_bell_rings_and_the_host_acknowledges(self):
         with Rig("wayland") as r:
             sway_desktop(r)
-            alarm = int(time.time()) + 12
-            r.write_alarms(time_text(alarm) + b"=On sway\r\n")
-            r.start_app(platform=None, XDG_SESSION_TYPE="wayland")
-            window = wait_until(r.sway_main_window, 30, "the main window on sway")
-            self.assertEqual(window["shell"], "xwayland", "not on XWayland")
-            wait_until(r.sni_item, 10, "the bell in waybar")
+            up = {}
+
+            def ready():
+                up["window"] = wait_until(r.sway_main_window, 30, "the main window on sway")
+                wait_until(r.sni_item, 30, "the bell in waybar")
+            alarm = r.start_with_alarm(
+                lambda at: time_text(at) + b"=On sway\r\n", ready, 12,
+                start=lambda: r.start_app(platform=None, XDG_SESSION_TYPE="wayland"))
+            self.assertEqual(up["window"]["shell"], "xwayland", "not on XWayland")
             self.assertEqual(r.sni_icon_colour(), "yellow", "quiet before the alarm")
             self.assertTrue(poll(lambda: r.sni_icon_colour() == "red", alarm - time.time() + 3),
                             f"the alarm did not ring: {r.sni_icon_colour()}")

@@ -11,6 +11,7 @@ Run: test_install.py --build <build folder> --source <source folder> --cmake <cm
 import argparse
 import configparser
 import os
+import runpy
 import shutil
 import struct
 import subprocess
@@ -120,11 +121,10 @@ def read_png(path):
 
 def xpm_pixels(name):
     """The hand-drawn picture as rows of RGBA tuples, transparent where it has no colour."""
-    sys.path.insert(0, os.path.join(ARGS.source, "app", "icons"))
-    import check_icons
-    _, _, grid = check_icons.load_xpm(name)
+    check_icons = runpy.run_path(os.path.join(ARGS.source, "app", "icons", "check_icons.py"))
+    _, _, grid = check_icons["load_xpm"](name)
     def rgba(colour):
-        if colour == check_icons.NONE:
+        if colour == check_icons["NONE"]:
             return None
         return tuple(int(colour[i:i + 2], 16) for i in (1, 3, 5)) + (255,)
     return [[rgba(c) for c in row] for row in grid]

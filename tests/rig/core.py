@@ -6,6 +6,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 from .audio.servers import AudioServers
 from .desktops.gnome import GnomeDesktop
@@ -133,6 +134,25 @@ class Rig(Processes, X11, StatusNotifier, XvfbDesktop, XfceDesktop, SwayDesktop,
         self.app = self.spawn("vexo-alarm", [self.exe], env=self.app_env(platform, **variables),
                               cwd=self.root)
         return self.app
+
+    def start_with_alarm(self, lines, ready, lead, start=None):
+        """Starts the program (start_app(), or start()) with an alarm `lead` seconds ahead and
+        returns the alarm's time once ready() has returned: the program up as the test needs it.
+        lines(alarm) gives the alarms file's bytes. The alarm only rings on its exact second, so
+        a machine so busy that the program came up less than a second before it closes the
+        program and tries again, twice, each time with three times the lead."""
+        for _ in range(3):
+            alarm = int(time.time()) + lead
+            self.write_alarms(lines(alarm))
+            (start or self.start_app)()
+            ready()
+            if time.time() < alarm - 1:
+                return alarm
+            say(f"the program came up too late for its alarm {lead} s ahead; again, later")
+            self.close_main_window()
+            self.assert_exit_ok()
+            lead *= 3
+        raise AssertionError("the program never came up ahead of its alarm")
 
     def app_env(self, platform="xcb", **variables):
         """The environment start_app gives the program."""

@@ -3,6 +3,8 @@ how they click and type as a user does."""
 
 import ctypes
 import os
+import random
+import select
 import subprocess
 import time
 
@@ -22,10 +24,26 @@ def bell_colour(counts):
     return repr(counts)
 
 
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("type", ctypes.c_int), ("client", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+_CLIENT_MESSAGE = 33
+_SUBSTRUCTURE_NOTIFY = 1 << 19
+
+
 class _Xlib:
     """The few X calls that no command-line tool answers or times well enough: who owns a
-    selection, and a mouse press through XTEST whose moment is known to the millisecond (xdotool
-    spends some 15 ms starting and holds a click's button for 100 ms)."""
+    selection, a mouse press through XTEST whose moment is known to the millisecond (xdotool
+    spends some 15 ms starting and holds a click's button for 100 ms), and a ping that the
+    program answers only once it has handled all input sent before it."""
 
     def __init__(self):
         lib = ctypes.CDLL("libX11.so.6")
@@ -37,6 +55,15 @@ class _Xlib:
         lib.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         lib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        lib.XDefaultRootWindow.restype = ctypes.c_ulong
+        lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        lib.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        lib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                   ctypes.POINTER(_XEvent)]
+        lib.XPending.argtypes = [ctypes.c_void_p]
+        lib.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(_XEvent)]
+        lib.XConnectionNumber.argtypes = [ctypes.c_void_p]
+        lib.XFlush.argtypes = [ctypes.c_void_p]
         self.lib = lib
         self._xtst = None
 
@@ -56,6 +83,41 @@ class _Xlib:
             return self.lib.XGetSelectionOwner(handle, atom) != 0
         finally:
             self.lib.XCloseDisplay(handle)
+
+    def ping(self, display, window, timeout):
+        """Sends _NET_WM_PING to a window and waits for its answer on the root window. A Qt
+        program answers from its event loop, after the input events that came before the ping:
+        the answer says that it has handled them. False when no answer came in time."""
+        lib = self.lib
+        handle = self._open(display)
+        try:
+            root = lib.XDefaultRootWindow(handle)
+            lib.XSelectInput(handle, root, _SUBSTRUCTURE_NOTIFY)
+            protocols = lib.XInternAtom(handle, b"WM_PROTOCOLS", 0)
+            ping = lib.XInternAtom(handle, b"_NET_WM_PING", 0)
+            stamp = random.randrange(1, 1 << 31)
+            event = _XEvent()
+            event.client.type = _CLIENT_MESSAGE
+            event.client.window = window
+            event.client.message_type = protocols
+            event.client.format = 32
+            event.client.data[:] = [ping, stamp, window, 0, 0]
+            lib.XSendEvent(handle, window, 0, 0, ctypes.byref(event))
+            lib.XFlush(handle)
+            deadline = time.monotonic() + timeout
+            answer = _XEvent()
+            while True:
+                while lib.XPending(handle):
+                    lib.XNextEvent(handle, ctypes.byref(answer))
+                    if (answer.type == _CLIENT_MESSAGE and answer.client.message_type == protocols
+                            and answer.client.data[0] == ping and answer.client.data[1] == stamp):
+                        return True
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    return False
+                select.select([lib.XConnectionNumber(handle)], [], [], min(left, 0.1))
+        finally:
+            lib.XCloseDisplay(handle)
 
     def timed_click(self, display, x, y, button=1):
         """Moves the pointer to (x, y) and clicks; returns the wall time once the X server has
@@ -208,6 +270,20 @@ class X11:
         if repeat > 1:
             args += ["--repeat", str(repeat), "--delay", "80"]
         self.xdotool(*args, str(button))
+
+    def caught_up(self, window=None, timeout=30):
+        """Returns once the program has handled every input event sent before this call: the
+        end of a wait for something that must not happen (a window that must not show, a colour
+        that must not change). `window` is any of the program's top-level windows, the main
+        window by default."""
+        window = window or self.main_window(viewable=False)
+        if not window:
+            raise AssertionError("no window of the program's to ping")
+        # Twice: Qt answers a ping as it reads it, but hands the input read in the same batch on
+        # to its widgets only after the batch; the second ping comes in a later batch.
+        for _ in range(2):
+            if not xlib().ping(self.display, window.id, timeout):
+                raise AssertionError(f"the program did not answer a ping in {timeout} s")
 
     def click_icon_timed(self):
         """A left click on the icon; returns the wall time of the press, which is what the
