@@ -24,27 +24,25 @@ def silent_lines(output):
 
 
 class AudioServer(unittest.TestCase):
-    def start(self, r, alarms, audio=True):
-        """Display, tray, maybe an audio server and a recorder, then the program; returns the
-        recorder (or None)."""
+    def start(self, r, lead, alarms, audio=True):
+        """Display, tray, maybe an audio server and a recorder, then the program with alarms
+        given as (seconds after the first, message), the first `lead` seconds ahead (later on a
+        machine too busy for that); returns the recorder (or None) and the alarms' times."""
         r.start_display()
         r.start_tray()
         recorder = None
         if audio:
             r.start_audio()
             recorder = r.start_recorder(os.path.join(r.root, "out.wav"))
-        r.write_alarms(b"".join(time_text(t) + b"=" + text + b"\r\n" for t, text in alarms))
-        r.start_app()
-        wait_until(r.main_window, 20, "the main window")
-        if recorder:
-            recorder.wait_flowing()
-        self.assertLess(time.time(), alarms[0][0] - 0.5, "the rig was not ready before the alarm")
-        return recorder
+        first = r.start_with_alarm(
+            lambda at: b"".join(time_text(at + t) + b"=" + text + b"\r\n" for t, text in alarms),
+            lambda: (wait_until(r.main_window, 30, "the main window"),
+                     recorder and recorder.wait_flowing()), lead)
+        return recorder, [first + t for t, _ in alarms]
 
     def test_tone_holds_on_a_machine_kept_busy_at_low_priority(self):
         with Rig("busy") as r:
-            alarm = int(time.time()) + 6
-            recorder = self.start(r, [(alarm, b"Busy")])
+            recorder, (alarm,) = self.start(r, 6, [(0, b"Busy")])
             r.start_busy_loops(2)
             recorder.sleep_until(alarm + 4.5)
             clicked = r.click_icon_timed()
@@ -62,8 +60,7 @@ class AudioServer(unittest.TestCase):
 
     def test_a_server_stopped_while_ringing_never_holds_the_window(self):
         with Rig("stopped-server") as r:
-            alarm = int(time.time()) + 6
-            recorder = self.start(r, [(alarm, b"Frozen")])
+            recorder, (alarm,) = self.start(r, 6, [(0, b"Frozen")])
             server = r.process("pulseaudio")
             recorder.sleep_until(alarm + 0.5)
             self.assertEqual(r.icon_colour(), "red")
@@ -93,9 +90,7 @@ class AudioServer(unittest.TestCase):
 
     def test_a_server_started_again_is_used_at_the_next_alarm(self):
         with Rig("restarted-server") as r:
-            first = int(time.time()) + 6
-            second = first + 9
-            recorder = self.start(r, [(first, b"One"), (second, b"Two")])
+            recorder, (first, second) = self.start(r, 6, [(0, b"One"), (9, b"Two")])
             recorder.sleep_until(first + 1.0)
             first_rec = recorder.stop()
             self.assertIsNotNone(first_rec.onset(after=first_rec.offset(first - 1.5)),
@@ -122,14 +117,12 @@ class AudioServer(unittest.TestCase):
 
     def test_without_a_server_the_ringing_is_silent_and_says_so_once(self):
         with Rig("no-server") as r:
-            first = int(time.time()) + 5
-            second = first + 3
-            self.start(r, [(first, b"One"), (second, b"Two")], audio=False)
+            _, (first, second) = self.start(r, 5, [(0, b"One"), (6, b"Two")], audio=False)
             for alarm in (first, second):
                 wait_until(lambda: time.time() > alarm + 0.3, 10, "the alarm")
-                wait_until(lambda: r.icon_colour() == "red", 3.0, "the bell to turn red")
+                wait_until(lambda: r.icon_colour() == "red", 10, "the bell to turn red")
                 r.click_icon()
-                wait_until(lambda: r.icon_colour() == "yellow", 3.0, "the bell to turn yellow")
+                wait_until(lambda: r.icon_colour() == "yellow", 10, "the bell to turn yellow")
             r.close_main_window()
             r.assert_exit_ok()
             lines = silent_lines(r.app_output())

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Plugins planted beside a copy of the program are never loaded: Qt's plugins come from Qt's own
 folder only. One plugin of each kind that Qt would load from there unasked lies in the copy's
-folder, where anyone who may write that folder could put it; loaded, it leaves a mark beside
-itself. The copy runs as root and as
+folder, where anyone who may write that folder could put it, and in a folder that a qt.conf
+there names as Qt's own; loaded, it leaves a mark beside itself. The copy runs as root and as
 another user, and no mark may appear.
 
 The image formats are loaded at the first icon, once the application object exists; the platform
@@ -24,11 +24,17 @@ KINDS = ("imageformats", "platformthemes")
 
 
 def plant(r):
-    """The marker plugins in the copy's folder; returns the marks they would leave."""
+    """The marker plugins in the copy's folder, and in a folder that a qt.conf beside the copy
+    names as Qt's plugin folder; returns the marks they would leave."""
     built = os.environ["VEXO_MARKER_PLUGINS"]
+    elsewhere = os.path.join(r.folder, "elsewhere")
+    os.makedirs(elsewhere)
+    for name in ("qt.conf", "qt6.conf"):
+        with open(os.path.join(r.folder, name), "w") as conf:
+            conf.write(f"[Paths]\nPlugins={elsewhere}\n")
     marks = []
-    for kind in KINDS:
-        folder = os.path.join(r.folder, kind)
+    for kind, top in [(kind, top) for kind in KINDS for top in (r.folder, elsewhere)]:
+        folder = os.path.join(top, kind)
         os.makedirs(folder)
         # Writable by both users, so that a plugin loaded by either can leave its mark.
         os.chmod(folder, 0o777)
