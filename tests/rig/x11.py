@@ -36,7 +36,8 @@ class _XEvent(ctypes.Union):
 
 
 _CLIENT_MESSAGE = 33
-_SUBSTRUCTURE_NOTIFY = 1 << 19
+# Qt sends its answer to the root window for the clients that watch its structure.
+_STRUCTURE_NOTIFY = 1 << 17
 
 
 class _Xlib:
@@ -92,7 +93,7 @@ class _Xlib:
         handle = self._open(display)
         try:
             root = lib.XDefaultRootWindow(handle)
-            lib.XSelectInput(handle, root, _SUBSTRUCTURE_NOTIFY)
+            lib.XSelectInput(handle, root, _STRUCTURE_NOTIFY)
             protocols = lib.XInternAtom(handle, b"WM_PROTOCOLS", 0)
             ping = lib.XInternAtom(handle, b"_NET_WM_PING", 0)
             stamp = random.randrange(1, 1 << 31)
