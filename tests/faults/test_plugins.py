@@ -13,6 +13,7 @@ Run: test_plugins.py --binary <vexo-alarm> --xclose <xclose>
 
 import os
 import shutil
+import subprocess
 import unittest
 
 import faults
@@ -32,6 +33,13 @@ def plant(r):
     for name in ("qt.conf", "qt6.conf"):
         with open(os.path.join(r.folder, name), "w") as conf:
             conf.write(f"[Paths]\nPlugins={elsewhere}\n")
+    # Qt's own plugins of the other kinds there too, so that a program that followed the qt.conf
+    # still comes up, and the marks tell.
+    qt_plugins = subprocess.run(["qtpaths6", "--query", "QT_INSTALL_PLUGINS"], check=True,
+                                capture_output=True, text=True).stdout.strip()
+    for kind in os.listdir(qt_plugins):
+        if kind not in KINDS:
+            os.symlink(os.path.join(qt_plugins, kind), os.path.join(elsewhere, kind))
     marks = []
     for kind, top in [(kind, top) for kind in KINDS for top in (r.folder, elsewhere)]:
         folder = os.path.join(top, kind)
