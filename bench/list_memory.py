@@ -65,11 +65,9 @@ def rows(build):
     return result
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--build", required=True)
-    args = parser.parse_args()
-    table = [("Figure", "Ours", "Baseline", "Ratio / goal", "Result")] + rows(args.build)
+def print_table(figures):
+    """Prints rows of (figure, ours, baseline, ratio or goal, result) in the benchmark's table."""
+    table = [("Figure", "Ours", "Baseline", "Ratio / goal", "Result")] + figures
     widths = [max(len(row[i]) for row in table) for i in range(5)]
     for n, row in enumerate(table):
         cells = [row[0].ljust(widths[0])] + [row[i].rjust(widths[i]) for i in (1, 2)] + \
@@ -77,6 +75,13 @@ def main():
         print("  ".join(cells).rstrip())
         if n == 0:
             print("  ".join("-" * w for w in widths))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--build", required=True)
+    args = parser.parse_args()
+    print_table(rows(args.build))
     return 0
 
 

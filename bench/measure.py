@@ -387,6 +387,19 @@ def second_named(text, wall_ms):
     return None
 
 
+
+def keep_running(rig, ours, duration):
+    """Lets the program run for duration seconds, checking once a second that it and the desktop
+    are still there; returns the wall times of the start and the end."""
+    start = time.time()
+    deadline = start + duration
+    while time.time() < deadline:
+        time.sleep(min(1.0, max(0.0, deadline - time.time())))
+        if ours.poll() is not None:
+            raise RuntimeError("the program ended during the clock run")
+        rig.check_desktop()
+    return start, time.time()
+
 def clock_phase(rig, duration):
     log(f"clock: tick trace over {duration:.0f} s with both cores kept busy")
     loads = [rig.start(["sha256sum", "/dev/zero"], preexec_fn=at_normal_priority)
@@ -397,14 +410,7 @@ def clock_phase(rig, duration):
         ours = rig.start([rig.ours_folder("clock")], log=trace)
         rig.wait_window(OURS_TITLE, ours)
         load_before = sum(cpu_ticks(p.pid) for p in loads)
-        start = time.time()
-        deadline = start + duration
-        while time.time() < deadline:
-            time.sleep(min(1.0, max(0.0, deadline - time.time())))
-            if ours.poll() is not None:
-                raise RuntimeError("the program ended during the clock run")
-            rig.check_desktop()
-        end = time.time()
+        start, end = keep_running(rig, ours, duration)
         load_cores = (sum(cpu_ticks(p.pid) for p in loads) - load_before) / (end - start)
         time.sleep(1.5)  # the last second's tick is written before the program is closed
     finally:
@@ -664,14 +670,7 @@ def huge_phase(rig, length):
         ours = rig.start([program], log=trace)
         rig.wait_window(OURS_TITLE, ours, timeout=120)
         result["start_to_window_ms"] = (time.time() - started) * 1000
-        start = time.time()
-        deadline = start + duration
-        while time.time() < deadline:
-            time.sleep(min(1.0, max(0.0, deadline - time.time())))
-            if ours.poll() is not None:
-                raise RuntimeError("the program ended during the clock run")
-            rig.check_desktop()
-        end = time.time()
+        start, end = keep_running(rig, ours, duration)
         time.sleep(1.5)  # the last second's tick is written before the loops end
         for p in loads:
             rig.stop(p)

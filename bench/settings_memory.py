@@ -16,6 +16,8 @@ import subprocess
 import sys
 import tempfile
 
+from list_memory import print_table
+
 MIB = 1024 * 1024
 LIMIT = MIB
 ROUNDS = 50
@@ -86,14 +88,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--build", required=True)
     args = parser.parse_args()
-    table = [("Figure", "Ours", "Baseline", "Ratio / goal", "Result")] + rows(args.build)
-    widths = [max(len(row[i]) for row in table) for i in range(5)]
-    for n, row in enumerate(table):
-        cells = [row[0].ljust(widths[0])] + [row[i].rjust(widths[i]) for i in (1, 2)] + \
-                [row[3].ljust(widths[3]), row[4]]
-        print("  ".join(cells).rstrip())
-        if n == 0:
-            print("  ".join("-" * w for w in widths))
+    print_table(rows(args.build))
     return 0
 
 
