@@ -215,7 +215,7 @@ void TForm1::createClockPanel()
     const QSize calendarSize = MonthCalendar1->minimumSizeHint().expandedTo(QSize(191, 154));
     MonthCalendar1->setGeometry(1, 41, calendarSize.width(), calendarSize.height());
     Label1 = label(Panel1, "Curret time and date", 41, 1);
-    CurTime = place(new QLineEdit(QStringLiteral("Time"), Panel1), 16, 16, 161, 21);
+    CurTime = place(new ClockField(QStringLiteral("Time"), Panel1), 16, 16, 161, 21);
     CurTime->setEnabled(false);
     fitPanel1();
 }
@@ -366,7 +366,7 @@ void TForm1::Timer1Timer()
     const vexo::LocalTime now = m_services.clock->now();
     m_tickSecond = now.epochMs / 1000 - (now.epochMs % 1000 < 0 ? 1 : 0);
     m_clockText = vexo::timeText(now.hour, now.minute, now.second, m_timeSettings);
-    CurTime->setText(toQString(m_clockText));
+    CurTime->setTime(toQString(m_clockText));
     Trace::event("tick", m_clockText);
     if (m_clockText == vexo::kMidnightText)
         MonthCalendar1->setSelectedDate(QDate(now.year, now.month, now.day));
@@ -511,7 +511,7 @@ void TForm1::wakeUp()
         Timer1Timer();
     } else if (second != m_tickSecond) {
         m_clockText = vexo::timeText(now.hour, now.minute, now.second, m_timeSettings);
-        CurTime->setText(toQString(m_clockText));
+        CurTime->setTime(toQString(m_clockText));
     }
     Timer1->start();
     StringTimer->start();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/clock_field.h"
 #include "app/pane_toggle.h"
 #include "app/wall_sleep.h"
 #include "engine/alarm_list.h"
@@ -77,7 +78,7 @@ public:
     QFrame* Panel1 = nullptr;
     QCalendarWidget* MonthCalendar1 = nullptr;
     QLabel* Label1 = nullptr;
-    QLineEdit* CurTime = nullptr;
+    ClockField* CurTime = nullptr;
     AlarmGrid* AlarmView = nullptr;
     QLabel* Label2 = nullptr;
     TrayIcon* TrayIcon1 = nullptr;

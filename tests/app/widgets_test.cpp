@@ -5,6 +5,7 @@
 #include "app/alarm_grid.h"
 #include "app/banner_panel.h"
 #include "app/bevel_frame.h"
+#include "app/clock_field.h"
 #include "app/single_line.h"
 #include "app/spin_edit.h"
 #include "app/time_picker.h"
@@ -69,11 +70,92 @@ std::optional<int> shiftOnto(const PaintedCaption& narrow, const PaintedCaption&
     return std::nullopt;
 }
 
+// A window that counts its own repaints.
+class CountingWindow final : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
 } // namespace
 
 class WidgetsTest : public QObject {
     Q_OBJECT
 private slots:
+    // The clock's field copies its panel from a picture: wherever it is repainted it shows what
+    // a plain field shows, after its text, its state or the window's colour behind its corners
+    // change, and the window behind it is not repainted with it.
+    void clockFieldLooksLikeAPlainField()
+    {
+        CountingWindow window;
+        window.setAutoFillBackground(true);
+        window.setBackgroundRole(QPalette::Button);
+        // Unlike the style's own window colour, so that what shows through the field's rounded
+        // corners is seen to come from the window's own background.
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Button, QColor(200, 140, 60));
+        window.setPalette(palette);
+        window.resize(260, 40);
+        std::vector<QLineEdit*> fields;
+        ClockField* clock = nullptr;
+        for (int left : { 0, 130 }) {
+            auto* frame = new BevelFrame(&window);
+            frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+            frame->setGeometry(left, 0, 120, 40);
+            QLineEdit* field = left == 0 ? new QLineEdit(QStringLiteral("Time"), frame)
+                                         : (clock = new ClockField(QStringLiteral("Time"), frame));
+            field->setGeometry(16, 8, 90, 21);
+            field->setEnabled(false);
+            fields.push_back(field);
+        }
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto sameHalves = [&] {
+            QCoreApplication::processEvents();
+            const QImage shot = window.screen()->grabWindow(window.winId()).toImage();
+            // In the screen's own pixels, which are more than the window's on a scaled screen.
+            const QTransform toPixels
+                = QTransform::fromScale(shot.devicePixelRatio(), shot.devicePixelRatio());
+            const QImage plain = shot.copy(toPixels.mapRect(QRect(0, 0, 120, 40)));
+            const QImage ours = shot.copy(toPixels.mapRect(QRect(130, 0, 120, 40)));
+            return plain == ours;
+        };
+        QVERIFY2(sameHalves(), "shown");
+        const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
+        // The clock's field repaints alone; the plain one brings the window's background under
+        // it, which shows that the count sees such a repaint.
+        const int paints = window.paints;
+        clock->setTime(QStringLiteral("23:59:58"));
+        QCoreApplication::processEvents();
+        QCOMPARE(window.paints, paints);
+        QVERIFY(window.screen()->grabWindow(window.winId()).toImage() != shown);
+        fields.front()->setText(QStringLiteral("23:59:58"));
+        QCoreApplication::processEvents();
+        QCOMPARE_GT(window.paints, paints);
+        QVERIFY2(sameHalves(), "ticked");
+        // Every kind of character a time of some regional format holds, in the default face and
+        // in the window's; a text the shaper kerns ("Te") too, and a time after it.
+        QFont windowFace(QStringLiteral("Liberation Sans"));
+        windowFace.setPixelSize(11);
+        for (const QFont& face : { window.font(), windowFace }) {
+            window.setFont(face);
+            for (const char* text : { "0:00:00", "1:11:11", "12:34:56 pm", "AM 7:08:09",
+                     "PM 10.20.30", "23h59m59s", "Tea 7:30:00", "4 5 6 7 8 9" }) {
+                fields.front()->setText(QString::fromLatin1(text));
+                clock->setTime(QString::fromLatin1(text));
+                QVERIFY2(sameHalves(), text);
+            }
+        }
+        for (QLineEdit* field : fields)
+            field->setEnabled(true);
+        QVERIFY2(sameHalves(), "enabled");
+        palette.setColor(QPalette::Button, QColor(90, 160, 220));
+        window.setPalette(palette);
+        QVERIFY2(sameHalves(), "window recoloured");
+    }
+
     // The clock's panel skips its bevel when only what lies inside is repainted: after its
     // fields change, the screen holds what a plain frame leaves there, also where a label
     // reaches over the bevel.
@@ -89,7 +171,7 @@ private slots:
             frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
             frame->setLineWidth(1);
             frame->setGeometry(fields.empty() ? 0 : 130, 0, 120, 70);
-            auto* inside = new QLineEdit(QStringLiteral("0:00:00"), frame);
+            auto* inside = new QLineEdit(QStringLiteral("Time"), frame);
             inside->setGeometry(16, 8, 90, 21);
             inside->setEnabled(false);
             fields.push_back(inside);
