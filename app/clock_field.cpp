@@ -14,10 +14,11 @@
 namespace {
 
 // The nearest widget that paints a background of its own: what shows through the field's
-// corners. The ones in between draw nothing there (the clock's panel draws only its bevel).
+// corners. The ones in between draw nothing there (the clock's panel draws only its bevel); a
+// field that is a window of its own shows its own background there.
 const QWidget* backdropOf(const QWidget* widget)
 {
-    const QWidget* backdrop = widget->parentWidget();
+    const QWidget* backdrop = widget->isWindow() ? widget : widget->parentWidget();
     while (backdrop && !backdrop->autoFillBackground() && !backdrop->isWindow())
         backdrop = backdrop->parentWidget();
     return backdrop;
