@@ -885,17 +885,17 @@ def build_rows(r):
         s = r["startup"]
         o, b = s["ours"]["median"], s["baseline"]["median"]
         add("Start to first window, median of 5 (ms)", fmt(o), fmt(b),
-            f"{o / b:.2f}x (goal < 200 ms)", o < 200)
+            f"{o / b:.2f}x (goal <= 1.1x, < 200 ms)", o <= 1.1 * b and o < 200)
         o, b = s["ours"]["cpu_median"], s["baseline"]["cpu_median"]
         add("CPU time until the window is mapped, median (ms)", fmt(o), fmt(b), f"{o / b:.2f}x")
     if "idle" in r:
         interval = r["idle"]["ours"]["interval_s"]
         side("Resident memory after 10 s (MiB)", "rss_mib", 1, 1.2)
-        # utime+stime counts 10 ms ticks: a few ticks a minute cannot carry a 1.2x verdict, so
-        # the scheduler's nanosecond count judges.
-        side(f"CPU s per idle minute, utime+stime ({interval:.0f} s)", "cpu_s_per_min", 3, 1.2,
+        # utime+stime counts 10 ms ticks: a few ticks a minute cannot carry a verdict, so the
+        # scheduler's nanosecond count judges.
+        side(f"CPU s per idle minute, utime+stime ({interval:.0f} s)", "cpu_s_per_min", 3, 1.0,
              judged=False)
-        side("CPU s per idle minute, scheduler ns", "cpu_exact_s_per_min", 4, 1.2)
+        side("CPU s per idle minute, scheduler ns", "cpu_exact_s_per_min", 4, 1.0)
         side("Context switches per idle minute", "switches_per_min", 0)
     if "clock" in r:
         c = r["clock"]

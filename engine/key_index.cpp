@@ -108,6 +108,27 @@ bool KeyIndex::mayHold(std::string_view key) const
     return !m_slots.empty() && m_slots[probe(hashOf(key))].count != 0;
 }
 
+void KeyIndex::mayHoldEach(std::span<const std::string_view> keys, std::span<bool> answers) const
+{
+    // A batch's hashes stay on the stack; the slots they name are asked for before any is read.
+    constexpr std::size_t kBatch = 32;
+    std::uint64_t hashes[kBatch];
+    const std::size_t mask = m_slots.empty() ? 0 : m_slots.size() - 1;
+    for (std::size_t first = 0; first < keys.size(); first += kBatch) {
+        const std::size_t count = std::min(kBatch, keys.size() - first);
+        for (std::size_t i = 0; i < count; ++i) {
+            hashes[i] = hashOf(keys[first + i]);
+            if (!m_slots.empty())
+                __builtin_prefetch(&m_slots[hashes[i] & mask]);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            answers[first + i] = keys[first + i].empty()
+                ? m_emptyKeys != 0
+                : !m_slots.empty() && m_slots[probe(hashes[i])].count != 0;
+        }
+    }
+}
+
 void KeyIndex::clear()
 {
     if (distinctKeys() != 0)

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,10 @@ public:
     void removeEmpty(std::uint64_t count);
     // Some line may hold key: no line does when this is false.
     bool mayHold(std::string_view key) const;
+    // mayHold of each key, put in answers (as long as keys). A large index lies far outside the
+    // caches, and asked one key at a time each answer waits for its own read of memory; asked
+    // together, the reads of all the slots are under way at once.
+    void mayHoldEach(std::span<const std::string_view> keys, std::span<bool> answers) const;
     void clear();
     // Changes whenever a key comes into the index or leaves it, not when one more or one fewer
     // line holds a key that stays: whoever works from the set of keys knows when to look again.

@@ -3,6 +3,8 @@
 #include "engine/tick.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <string>
 
 namespace vexo {
@@ -15,14 +17,30 @@ void TickAgenda::update(const AlarmList& list, const TimeSettings& settings)
     // index only wakes the clock once for nothing.
     std::bitset<kSecondsPerDay> due;
     std::bitset<kSecondsPerDay> busy;
-    std::string text;
-    for (int s = 0; s < kSecondsPerDay; ++s) {
-        text.clear();
-        appendTimeText(text, s / 3600, s / 60 % 60, s % 60, settings);
-        if (alarmMayBeDue(list, text))
-            due.set(static_cast<std::size_t>(s));
-        if (text == kMidnightText)
-            busy.set(static_cast<std::size_t>(s));
+    // The texts go to the index a batch at a time, so that its memory reads overlap.
+    constexpr int kBatch = 256;
+    std::array<std::string, kBatch> texts;
+    std::array<std::string_view, kBatch> keys;
+    std::array<bool, kBatch> mayHold;
+    for (int first = 0; first < kSecondsPerDay; first += kBatch) {
+        const int count = std::min(kBatch, kSecondsPerDay - first);
+        for (int i = 0; i < count; ++i) {
+            const int s = first + i;
+            std::string& text = texts[static_cast<std::size_t>(i)];
+            text.clear();
+            appendTimeText(text, s / 3600, s / 60 % 60, s % 60, settings);
+            keys[static_cast<std::size_t>(i)] = text;
+        }
+        list.keys().mayHoldEach(std::span(keys).first(static_cast<std::size_t>(count)),
+            std::span(mayHold).first(static_cast<std::size_t>(count)));
+        for (int i = 0; i < count; ++i) {
+            const auto at = static_cast<std::size_t>(first + i);
+            const std::string_view text = keys[static_cast<std::size_t>(i)];
+            if (mayHold[static_cast<std::size_t>(i)] || dueWithoutKey(list, text))
+                due.set(at);
+            if (text == kMidnightText)
+                busy.set(at);
+        }
     }
     // The tick readies the sound for the next second of the day, midnight after 23:59:59.
     for (int s = 0; s < kSecondsPerDay; ++s) {

@@ -18,7 +18,12 @@ std::optional<std::string> scanAlarms(const AlarmList& list, std::string_view cl
 
 bool alarmMayBeDue(const AlarmList& list, std::string_view text)
 {
-    return list.mayHoldKey(text) || (list.empty() && text.empty()) || text == list.cell(0, 0);
+    return list.mayHoldKey(text) || dueWithoutKey(list, text);
+}
+
+bool dueWithoutKey(const AlarmList& list, std::string_view text)
+{
+    return (list.empty() && text.empty()) || text == list.cell(0, 0);
 }
 
 std::string composeLastMessage(std::string_view alarmMessage)

@@ -21,6 +21,9 @@ std::optional<std::string> scanAlarms(const AlarmList& list, std::string_view cl
 // Some row may have text as its key: an alarm may be due when the clock shows it. Never false
 // for a key a row holds; true for one it does not only as rarely as two keys share a 64-bit hash.
 bool alarmMayBeDue(const AlarmList& list, std::string_view text);
+// The part of that answer the index does not give: the title row's text, and the empty text on
+// the blank row of an empty list.
+bool dueWithoutKey(const AlarmList& list, std::string_view text);
 
 std::string composeLastMessage(std::string_view alarmMessage);
 

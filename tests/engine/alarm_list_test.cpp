@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -458,6 +460,22 @@ namespace {
             list.remove(static_cast<std::size_t>(i));
         for (int i = 0; i < 5000; ++i)
             ASSERT_EQ(list.mayHoldKey(std::to_string(i)), (4999 - i) % 3 != 0) << i;
+        // Asked many at once (more than one batch, the empty key among them), the same answers,
+        // with and without a line of the empty key.
+        std::vector<std::string> texts { "" };
+        for (int i = 0; i < 6000; i += 7)
+            texts.push_back(std::to_string(i));
+        const std::vector<std::string_view> asked(texts.begin(), texts.end());
+        std::unique_ptr<bool[]> answers(new bool[asked.size()]);
+        for (const bool blankLine : { false, true }) {
+            if (blankLine)
+                list.append("");
+            list.keys().mayHoldEach(asked, std::span(answers.get(), asked.size()));
+            for (std::size_t i = 0; i < asked.size(); ++i)
+                ASSERT_EQ(answers[i], list.mayHoldKey(asked[i])) << "'" << asked[i] << "'";
+            EXPECT_EQ(answers[0], blankLine);
+        }
+        list.remove(list.size() - 1);
         EXPECT_EQ(list.lastWithKey("4999"), std::nullopt);
         EXPECT_EQ(list.lastWithKey("4998"), list.size() - 1);
         list.purge();
