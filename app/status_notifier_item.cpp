@@ -8,6 +8,7 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusServiceWatcher>
+#include <QGuiApplication>
 #include <QImage>
 #include <QList>
 #include <QtEndian>
@@ -135,6 +136,8 @@ public slots:
     void SecondaryActivate(int, int) { emit m_item->activated(TrayActivation::Secondary); }
     void ContextMenu(int, int) { emit m_item->activated(TrayActivation::Context); }
     void Scroll(int, const QString&) { }
+    // Plasma on Wayland sends this before the activation it belongs to.
+    void ProvideXdgActivationToken(const QString& token) { m_item->takeActivationToken(token); }
 
 signals:
     void NewTitle();
@@ -186,6 +189,19 @@ bool StatusNotifierItem::add()
         return false;
     registerWithWatcher();
     return true;
+}
+
+void StatusNotifierItem::takeActivationToken(const QString& token)
+{
+    // A Wayland compositor raises a window only for a token it granted to what the user clicked:
+    // the host asks for one and passes it on here. Qt's Wayland back-end hands the compositor the
+    // token in XDG_ACTIVATION_TOKEN at the window's next activation and then forgets it. Elsewhere
+    // (X11) nothing reads it, and nothing is kept. A token is a short opaque text; anything else
+    // is not one.
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")) || token.isEmpty()
+        || token.size() > kMaxActivationToken || token.contains(QChar::Null))
+        return;
+    qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
 }
 
 void StatusNotifierItem::registerWithWatcher()

@@ -25,6 +25,10 @@ public:
     bool add();
     void setIcon(const QIcon& icon);
     const QIcon& icon() const { return m_icon; }
+    // The activation token a host sent for its next activation: on Wayland the window's next
+    // activation presents it, so that the compositor lets the window come to the front.
+    void takeActivationToken(const QString& token);
+    static constexpr qsizetype kMaxActivationToken = 1024;
 
 signals:
     // What the host sent: `Activate`, `SecondaryActivate` or `ContextMenu`.

@@ -5,8 +5,10 @@ StatusNotifierItem host), run by an unprivileged user of the test's own, since s
 Started as a user's session starts it (WAYLAND_DISPLAY and DISPLAY set, no Qt platform chosen),
 the program runs on XWayland; its bell is in waybar, red while an alarm rings, and the host's
 activation (what waybar sends on a click) acknowledges it. On native Wayland, where a client is
-told neither its position nor its minimised state, the window still shows. In both, a start and
-a close keep the position the settings file had: sway, not the program, places the window.
+told neither its position nor its minimised state, the window still shows, and the activation
+token a host hands the bell (as Plasma does) is what the window presents to be raised. In both,
+a start and a close keep the position the settings file had: sway, not the program, places the
+window.
 
 Run: test_wayland.py --binary <vexo-alarm> --xclose <xclose>
 """
@@ -56,14 +58,23 @@ class WaylandSession(unittest.TestCase):
                             f"the activation did not acknowledge: {r.sni_icon_colour()}")
             self.close_and_check_position(r)
 
-    def test_native_wayland_keeps_the_position(self):
+    def test_native_wayland_keeps_the_position_and_raises_with_the_hosts_token(self):
         with Rig("wayland-native") as r:
             sway_desktop(r)
             r.write_alarms(b"")
-            r.start_app(platform="wayland", DISPLAY=None)
+            # The program's Wayland requests go to its log, to see what it asks of sway.
+            r.start_app(platform="wayland", DISPLAY=None, WAYLAND_DEBUG="1")
             window = wait_until(r.sway_main_window, 30, "the main window on sway")
             self.assertEqual(window["shell"], "xdg_shell", "not on native Wayland")
             wait_until(r.sni_item, 10, "the bell in waybar")
+            # What Plasma sends for a double click on Wayland: the token the compositor granted
+            # for the click, then the activations. The window asks to be raised with it.
+            token = "vexo-test-token-7"
+            r.sni_provide_token(token)
+            r.sni_activate()
+            r.sni_activate()
+            wait_until(lambda: f'.activate("{token}", wl_surface@' in r.log("vexo-alarm"), 10,
+                       "the window's activation with the host's token")
             self.close_and_check_position(r)
 
 

@@ -87,6 +87,13 @@ class StatusNotifier:
             counts[colour] = counts.get(colour, 0) + 1
         return bell_colour(counts)
 
+    def sni_provide_token(self, token):
+        """What Plasma on Wayland sends before an activation: the compositor's token for it."""
+        item = self.sni_item()
+        if not item or self.gdbus_call(*item, f"{SNI_ITEM}.ProvideXdgActivationToken",
+                                       f"'{token}'") is None:
+            raise AssertionError(f"ProvideXdgActivationToken on {item} failed")
+
     def sni_activate(self, method="Activate"):
         """What a host sends for a click: Activate (left) or SecondaryActivate (middle)."""
         item = self.sni_item()
