@@ -1,10 +1,10 @@
 #include "platform/pulse_sink.h"
 
+#include "platform/server_position.h"
 #include "platform/sine.h"
 
 #include <pulse/context.h>
 #include <pulse/error.h>
-#include <pulse/introspect.h>
 #include <pulse/mainloop.h>
 #include <pulse/stream.h>
 
@@ -27,21 +27,24 @@ namespace {
 
     constexpr std::uint32_t kBytesPerSample = sizeof(std::int16_t);
     constexpr std::uint32_t kBytesPerMs = kToneSampleRate / 1000 * kBytesPerSample;
-    // The server keeps this much queued ahead of the sound heard, and asks for more in pieces of
-    // kRefillMs: few wakeups a second, and enough in hand that a busy machine never runs the tone
-    // dry. A change is not held up by it: the sound thread rewrites the queue. The server lets
-    // the sound card run kAheadMs - 2 * kRefillMs ahead of what it plays; what the card has
-    // taken cannot always be taken back, so that is what a change waits for. Less would have the
-    // server wake hundreds of times a second.
-    constexpr std::uint32_t kAheadMs = 105;
-    constexpr std::uint32_t kRefillMs = 50;
+    // The server keeps a second queued ahead of the sound heard, and asks for more whenever about
+    // half of it has played: the sound thread may be held off the processor for half a second on
+    // a busy machine before the tone breaks up, and wakes twice a second to top it up. A change
+    // is not held up by the queue: the sound thread rewrites it just past what the server has
+    // taken. The server lets the sound card run kAheadMs - 2 * kRefillMs ahead of what it plays;
+    // with these that is 6 ms, so what the card holds and cannot always give back stays small.
+    constexpr std::uint32_t kAheadMs = 1000;
+    constexpr std::uint32_t kRefillMs = 497;
     // Playing starts as soon as this much is queued.
     constexpr std::uint32_t kStartMs = 5;
-    // How often the server is asked where it stands in the stream.
-    constexpr milliseconds kTimingEvery { 500 };
+    // How often the server is asked where it stands in the stream: often enough that the answers
+    // of the last second catch the top of the server's blocks, and that a server which stopped
+    // answering is told apart from one that has no request to make.
+    constexpr milliseconds kTimingEvery { 100 };
     // A change waits at most this long for the server to say where it stands.
     constexpr milliseconds kFreshTimingLimit { 20 };
-    // Connecting, and opening the stream, give up after this long each.
+    // Connecting, and opening the stream, give up after this long each; a server that has said
+    // nothing for this long is gone.
     constexpr milliseconds kConnectLimit { 1000 };
 
     // The PulseAudio client library, loaded at the first tone rather than at start: it brings the
@@ -71,8 +74,6 @@ namespace {
         decltype(&pa_stream_get_time) streamTime = nullptr;
         decltype(&pa_stream_get_timing_info) streamTiming = nullptr;
         decltype(&pa_stream_update_timing_info) streamAskTiming = nullptr;
-        decltype(&pa_stream_get_device_index) streamDevice = nullptr;
-        decltype(&pa_context_get_sink_info_by_index) sinkInfo = nullptr;
         decltype(&pa_operation_get_state) operationState = nullptr;
         decltype(&pa_operation_unref) operationUnref = nullptr;
         decltype(&pa_stream_disconnect) streamDisconnect = nullptr;
@@ -122,8 +123,6 @@ namespace {
             bind(l.streamTime, "pa_stream_get_time");
             bind(l.streamTiming, "pa_stream_get_timing_info");
             bind(l.streamAskTiming, "pa_stream_update_timing_info");
-            bind(l.streamDevice, "pa_stream_get_device_index");
-            bind(l.sinkInfo, "pa_context_get_sink_info_by_index");
             bind(l.operationState, "pa_operation_get_state");
             bind(l.operationUnref, "pa_operation_unref");
             bind(l.streamDisconnect, "pa_stream_disconnect");
@@ -164,19 +163,12 @@ namespace {
 
         std::uint64_t replaceable() override
         {
-            // Asked afresh: a change is rare, and the estimate between two answers drifts.
+            // One more answer, fresh, narrows the estimate; a server too slow to give it in time
+            // is judged by the answers it gave before, carried forward.
             std::string error;
             askTiming();
             runUntil([this] { return m_timingAnswered; }, error, kFreshTimingLimit);
-            // The sound card may have taken as much as its configured latency ahead of the
-            // sound heard; a server that configures none (PipeWire) says what it has taken in
-            // the timing. What is on its way to the server arrives before anything written now.
-            // Right after a sink wakes the timing may be far off: never more than the queue.
-            pa_usec_t ahead = m_cardLatency;
-            if (const pa_timing_info* timing = m_pulse->streamTiming(m_stream))
-                ahead = (ahead ? ahead : timing->sink_usec) + timing->transport_usec;
-            ahead = std::min<pa_usec_t>(ahead, kAheadMs * 1000);
-            return heard() + ahead * kToneSampleRate / 1'000'000;
+            return m_position.replaceable(std::chrono::steady_clock::now());
         }
 
         std::size_t wanted() override
@@ -188,8 +180,6 @@ namespace {
         bool write(
             std::uint64_t at, std::span<const std::int16_t> samples, std::string& error) override
         {
-            // Samples written over the queue land where they belong even when the server has
-            // meanwhile taken some of it: it plays them again from there.
             const bool over = at != m_written;
             if (m_pulse->streamWrite(m_stream, samples.data(), samples.size_bytes(), nullptr,
                     over ? static_cast<std::int64_t>(at * kBytesPerSample) : 0,
@@ -199,11 +189,21 @@ namespace {
                 return false;
             }
             m_written = at + samples.size();
+            // The library only queues what is written, and the main loop sends it. Samples
+            // written over the queue must reach the server before it takes the first of them,
+            // a few milliseconds from now: they are sent at once, not after whatever the sound
+            // thread does next.
+            if (over && !iterate(milliseconds::zero(), error))
+                return false;
             return true;
         }
 
         bool wait(milliseconds timeout, std::string& error) override
         {
+            // Woken for the next question to the server, if nothing comes before.
+            const auto untilAsked = std::chrono::duration_cast<milliseconds>(
+                m_lastTiming + kTimingEvery - std::chrono::steady_clock::now());
+            timeout = std::clamp(untilAsked + milliseconds(1), milliseconds::zero(), timeout);
             if (!iterate(timeout, error))
                 return false;
             if (!streamReady()) {
@@ -213,12 +213,10 @@ namespace {
             // The library goes on estimating the sound heard from its clock, so a server that
             // stopped (suspended, or hung) shows only in its silence.
             const auto now = std::chrono::steady_clock::now();
-            if (now - m_lastRequest > kConnectLimit) {
+            if (now - m_lastAnswer > kConnectLimit) {
                 error = "no answer for a second";
                 return false;
             }
-            // The library's own timing updates follow every write; the sound heard is only
-            // needed at a change, and its clock estimates it well between two updates.
             if (now - m_lastTiming >= kTimingEvery)
                 askTiming();
             return true;
@@ -249,6 +247,7 @@ namespace {
                 m_loop = nullptr;
             }
             m_written = 0;
+            m_position.clear();
         }
 
     private:
@@ -299,9 +298,10 @@ namespace {
             }
             if (!runUntil([this] { return streamReady(); }, error))
                 return false;
-            m_lastRequest = std::chrono::steady_clock::now();
+            m_lastAnswer = std::chrono::steady_clock::now();
+            // A change right after the open has an answer to go by.
             askTiming();
-            return askCardLatency(error);
+            return runUntil([this] { return m_position.known(); }, error);
         }
 
         // Asks the server where it stands in the stream; m_timingAnswered tells when it has.
@@ -311,8 +311,11 @@ namespace {
             m_timingAnswered = false;
             pa_operation* asked = m_pulse->streamAskTiming(
                 m_stream,
-                [](pa_stream*, int, void* self) {
-                    static_cast<PulseSink*>(self)->m_timingAnswered = true;
+                [](pa_stream*, int success, void* self) {
+                    auto* sink = static_cast<PulseSink*>(self);
+                    sink->m_timingAnswered = true;
+                    if (success)
+                        sink->noteTiming();
                 },
                 this);
             if (asked)
@@ -321,37 +324,30 @@ namespace {
                 m_timingAnswered = true;
         }
 
-        bool askCardLatency(std::string& error)
+        // Keeps where the server stood in the stream, and when, from the answer just come.
+        void noteTiming()
         {
-            m_cardLatency = 0;
-            bool answered = false;
-            struct Answer {
-                PulseSink* sink;
-                bool* answered;
-            } answer { this, &answered };
-            pa_operation* asked = m_pulse->sinkInfo(
-                m_context, m_pulse->streamDevice(m_stream),
-                [](pa_context*, const pa_sink_info* info, int last, void* data) {
-                    auto* a = static_cast<Answer*>(data);
-                    if (info)
-                        a->sink->m_cardLatency = info->configured_latency;
-                    if (last)
-                        *a->answered = true;
-                },
-                &answer);
-            if (!asked) {
-                error = m_pulse->strerror(m_pulse->contextErrno(m_context));
-                return false;
-            }
-            const bool ok = runUntil([&] { return answered; }, error);
-            m_pulse->operationUnref(asked);
-            return ok;
+            const pa_timing_info* timing = m_pulse->streamTiming(m_stream);
+            if (!timing || timing->read_index_corrupt || timing->read_index < 0)
+                return;
+            // The server stamps its answer with its wall clock; how long ago that was is
+            // measured on the same clock, and carried over to the steady one.
+            using namespace std::chrono;
+            const auto stamped = system_clock::time_point(
+                seconds(timing->timestamp.tv_sec) + microseconds(timing->timestamp.tv_usec));
+            const auto now = steady_clock::now();
+            const auto ago = std::clamp<system_clock::duration>(
+                system_clock::now() - stamped, system_clock::duration::zero(), kConnectLimit);
+            m_lastAnswer = now;
+            m_position.answered(static_cast<std::uint64_t>(timing->read_index) / kBytesPerSample,
+                now - duration_cast<steady_clock::duration>(ago),
+                microseconds(timing->transport_usec));
         }
 
         // The server asks for samples as it plays them, every kRefillMs or so.
         static void requested(pa_stream*, std::size_t, void* self)
         {
-            static_cast<PulseSink*>(self)->m_lastRequest = std::chrono::steady_clock::now();
+            static_cast<PulseSink*>(self)->m_lastAnswer = std::chrono::steady_clock::now();
         }
 
         // The server ran out of samples to play: the tone broke up.
@@ -413,12 +409,11 @@ namespace {
         pa_context* m_context = nullptr;
         pa_stream* m_stream = nullptr;
         std::uint64_t m_written = 0;
-        std::chrono::steady_clock::time_point m_lastRequest;
+        // When the server last said anything: a request for samples, or where it stands.
+        std::chrono::steady_clock::time_point m_lastAnswer;
         std::chrono::steady_clock::time_point m_lastTiming;
         bool m_timingAnswered = true;
-        // How far ahead of the sound heard the sound card runs, as the server configured it; 0
-        // when it does not say.
-        pa_usec_t m_cardLatency = 0;
+        ServerPosition m_position;
         std::function<void()> m_underflowed;
     };
 

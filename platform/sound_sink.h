@@ -24,8 +24,8 @@ public:
     // How many samples the output asks for beyond those written.
     virtual std::size_t wanted() = 0;
     // Puts samples in the queue from number at on, which lies between the first replaceable
-    // sample and the end of what was written; they replace what was queued from there, and reach at
-    // least to that end. False with the reason when the output is lost.
+    // sample and the end of what was written; they replace as many samples as they hold from there,
+    // and what was queued after them stays. False with the reason when the output is lost.
     virtual bool write(std::uint64_t at, std::span<const std::int16_t> samples, std::string& error)
         = 0;
     // Returns when the output asks for samples, when wake() is called, or after timeout at the

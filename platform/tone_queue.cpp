@@ -29,8 +29,8 @@ void ToneQueue::extend(std::size_t count, std::vector<std::int16_t>& out)
     }
 }
 
-std::uint64_t ToneQueue::rewrite(
-    const TonePlan& plan, std::uint64_t replaceable, std::vector<std::int16_t>& out)
+std::uint64_t ToneQueue::rewrite(const TonePlan& plan, std::uint64_t replaceable, std::size_t most,
+    std::vector<std::int16_t>& out)
 {
     m_plan = plan;
     out.clear();
@@ -46,7 +46,7 @@ std::uint64_t ToneQueue::rewrite(
     m_loudEnd = std::min(m_loudEnd, m_end);
     m_marks.erase(mark, m_marks.end());
     const std::uint64_t start = m_end;
-    extend(oldEnd - start, out);
+    extend(std::min<std::uint64_t>(oldEnd - start, most), out);
     return start;
 }
 

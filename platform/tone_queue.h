@@ -47,10 +47,11 @@ public:
     void extend(std::size_t count, std::vector<std::int16_t>& out);
 
     // Follows plan from the first millisecond mark at or after kToneRewriteMs past the first
-    // replaceable sample; the samples made afresh from there to the old end are put in out, and
-    // where they start is returned (the end, with none, when the whole queue may have been taken).
-    std::uint64_t rewrite(
-        const TonePlan& plan, std::uint64_t replaceable, std::vector<std::int16_t>& out);
+    // replaceable sample, and makes at most `most` samples afresh from there, towards the old end,
+    // into out; the queue then ends after them, and extend() makes the rest. Returns where they
+    // start (the end, with none, when the whole queue may have been taken).
+    std::uint64_t rewrite(const TonePlan& plan, std::uint64_t replaceable, std::size_t most,
+        std::vector<std::int16_t>& out);
 
     // Forgets the marks of samples already heard.
     void heard(std::uint64_t index);

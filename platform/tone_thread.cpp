@@ -24,6 +24,11 @@ namespace {
     // a fade-out is still to be heard.
     constexpr milliseconds kIdleWait { 250 };
     constexpr milliseconds kFadeWait { 5 };
+    // A rewrite sends its first samples on their own, made and sent at once: they must reach the
+    // server before it takes the sample they start at, a few milliseconds ahead, and making a
+    // whole queue's worth first takes milliseconds on a slow machine. The rest follows at once,
+    // long before the server has played these.
+    constexpr std::size_t kRewriteHead = kToneSamplesPerMs * 100;
 
     // Said at most once per run, whichever thread meets the failure first.
     struct Reporter {
@@ -227,9 +232,19 @@ namespace {
             const TonePlan plan = stream.queue.plan().next(asked.on, asked.hz);
             if (plan == stream.queue.plan())
                 return true;
+            const std::uint64_t written = stream.queue.end();
             const std::uint64_t replaceable = call([&] { return m_sink->replaceable(); });
-            const std::uint64_t at = stream.queue.rewrite(plan, replaceable, stream.samples);
-            return stream.samples.empty() || write(stream, at);
+            const std::uint64_t at
+                = stream.queue.rewrite(plan, replaceable, kRewriteHead, stream.samples);
+            if (stream.samples.empty())
+                return true;
+            if (!write(stream, at))
+                return false;
+            const std::uint64_t rest = stream.queue.end();
+            if (rest >= written)
+                return true;
+            stream.queue.extend(written - rest, stream.samples);
+            return write(stream, rest);
         }
 
         // Tops the queue up as far as the output asks.

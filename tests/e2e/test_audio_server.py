@@ -54,8 +54,8 @@ class AudioServer(unittest.TestCase):
             quiet, blocks = rec.quiet_blocks(onset + 0.02, rec.offset(clicked) - 0.05)
             say(f"busy machine: quiet 1 ms blocks while ringing: {quiet} of {blocks}")
             self.assertGreater(blocks, 3000)
-            # The output keeps about 100 ms queued, far more than low-priority work can hold up
-            # the sound thread for.
+            # The output keeps half a second to a second queued, far more than low-priority work
+            # can hold up the sound thread for.
             self.assertEqual(quiet, 0, "the tone broke up")
 
     def test_a_server_stopped_while_ringing_never_holds_the_window(self):

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <ostream>
 #include <span>
 #include <vector>
@@ -26,13 +27,21 @@ namespace {
             queue.extend(ms * kPerMs, samples);
             stream.insert(stream.end(), samples.begin(), samples.end());
         }
-        // Changes the plan at replaceable and writes the samples made afresh over the stream.
-        std::uint64_t rewrite(const TonePlan& plan, std::uint64_t replaceable)
+        // Changes the plan at replaceable and writes the samples made afresh over the stream, at
+        // most `most` of them at first and then the rest up to the old end.
+        std::uint64_t rewrite(const TonePlan& plan, std::uint64_t replaceable,
+            std::size_t most = std::numeric_limits<std::size_t>::max())
         {
-            const std::uint64_t at = queue.rewrite(plan, replaceable, samples);
-            EXPECT_EQ(at + samples.size(), stream.size()) << "the rewrite ends at the old end";
+            const std::uint64_t oldEnd = stream.size();
+            const std::uint64_t at = queue.rewrite(plan, replaceable, most, samples);
+            EXPECT_EQ(samples.size(), std::min<std::uint64_t>(oldEnd - at, most));
             stream.resize(at);
             stream.insert(stream.end(), samples.begin(), samples.end());
+            if (stream.size() < oldEnd) {
+                queue.extend(oldEnd - stream.size(), samples);
+                stream.insert(stream.end(), samples.begin(), samples.end());
+            }
+            EXPECT_EQ(stream.size(), oldEnd) << "the rewrite ends at the old end";
             return at;
         }
         int peak(std::uint64_t from, std::uint64_t to) const
@@ -154,6 +163,24 @@ namespace {
         // The gain's float steps may leave the fade's last sample a hair above silence.
         EXPECT_NEAR(rig.queue.loudEnd(), stop + kToneFadeMs * kPerMs, 1);
         EXPECT_LE(rig.largestStep(), maxStep(1500));
+    }
+
+    // A rewrite sent as a short first piece and the rest gives the same samples as one made
+    // whole: the rest goes on from the wave's state where the piece ended.
+    TEST(ToneQueue, ARewriteInTwoPiecesIsTheSameAsOneWhole)
+    {
+        for (const TonePlan plan : { TonePlan { true, 1500 }, TonePlan { false, 700 } }) {
+            QueueRig whole;
+            QueueRig pieces;
+            for (QueueRig* rig : { &whole, &pieces }) {
+                rig->rewrite({ true, 700 }, 0);
+                rig->extend(100);
+            }
+            EXPECT_EQ(whole.rewrite(plan, 30 * kPerMs), 32 * kPerMs);
+            EXPECT_EQ(pieces.rewrite(plan, 30 * kPerMs, 3 * kPerMs + 7), 32 * kPerMs);
+            EXPECT_EQ(pieces.stream, whole.stream) << "to " << plan.hz << " Hz";
+            EXPECT_EQ(pieces.queue.loudEnd(), whole.queue.loudEnd());
+        }
     }
 
     // A change during a fade goes on from the strength the wave had there, not from full or none.

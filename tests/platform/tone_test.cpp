@@ -110,11 +110,13 @@ namespace {
 
     struct World;
 
-    // A stream that plays what is queued twice as fast as real time, asks to be kept 100 ms
+    // A stream that plays what is queued twice as fast as real time, asks to be kept kQueued
     // ahead, and lets samples it has not yet taken be written over.
     class FakeSink final : public SoundSink {
     public:
         static constexpr std::size_t kAheadOfHeard = 10 * kPerMs;
+        // More than the first piece of a rewrite, so that the rest of it is heard too.
+        static constexpr std::size_t kQueued = 400 * kPerMs;
         explicit FakeSink(std::shared_ptr<World> world);
         bool open(std::string& error) override
         {
@@ -148,7 +150,7 @@ namespace {
             std::unique_lock lock(m_server.mutex);
             enter(lock, nullptr);
             const std::size_t ahead = m_queue.size() - m_heard;
-            return ahead + kPerMs <= 100 * kPerMs ? 100 * kPerMs - ahead : 0;
+            return ahead + kPerMs <= kQueued ? kQueued - ahead : 0;
         }
         bool write(
             std::uint64_t at, std::span<const std::int16_t> samples, std::string& error) override
@@ -161,13 +163,14 @@ namespace {
             }
             if (m_server.writesLeft > 0)
                 --m_server.writesLeft;
-            if ((at < m_queue.size() && at < m_heard + kAheadOfHeard) || at > m_queue.size()
-                || at + samples.size() < m_queue.size())
+            if ((at < m_queue.size() && at < m_heard + kAheadOfHeard) || at > m_queue.size())
                 m_server.wroteOutsideTheQueue = true;
             if (at < m_queue.size())
                 m_server.rewrites.push_back({ at, m_replaceable });
-            m_queue.resize(at);
-            m_queue.insert(m_queue.end(), samples.begin(), samples.end());
+            // Written over in place: what was queued past the new samples stays.
+            m_queue.resize(std::max<std::size_t>(m_queue.size(), at + samples.size()));
+            std::copy(
+                samples.begin(), samples.end(), m_queue.begin() + static_cast<std::ptrdiff_t>(at));
             return true;
         }
         bool wait(std::chrono::milliseconds timeout, std::string&) override
@@ -331,7 +334,7 @@ namespace {
 
     // A ringing from start to stop: it fades in from silence, follows a new pitch without a jump
     // in the wave, fades out at the stop, and leaves the stream closed. Changes are heard within
-    // a few milliseconds although the output keeps 100 ms queued.
+    // a few milliseconds although the output keeps 400 ms queued.
     TEST(ToneThread, RingsFollowsThePitchAndFadesAtBothEnds)
     {
         ToneRig rig;

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+
+namespace vexo {
+
+// How far an audio server has got in a stream it plays, from its answers to "where are you": each
+// answer says how many samples it had taken from the queue, and when. A server takes samples in
+// blocks (a sound card's period, a graph's quantum): it holds still, then jumps a block ahead, and
+// on average moves at the sample rate. The highest position an answer gave, carried forward at
+// the sample rate from when it was given, is thus as far as the server can have got since, short
+// only of what the answers missed of the top of a block. No single answer tells that: one given
+// just before a jump is a block behind right after it.
+class ServerPosition {
+public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+    // Answers older than this are forgotten. A second holds enough answers to have seen the top
+    // of a block, and a server that fell behind (its thread held off the processor) is believed
+    // again after a second rather than for the rest of the stream.
+    static constexpr std::chrono::milliseconds kMemory { 1000 };
+
+    // The server had taken taken samples at `at`; the question took transport to reach it.
+    void answered(std::uint64_t taken, TimePoint at, std::chrono::microseconds transport);
+    bool known() const { return !m_answers.empty(); }
+    // The first sample that a write sent at now can still replace: how far the server may have
+    // got by the time the write reaches it. That takes as long as the slowest question of the
+    // answers kept: a server busy enough to be slow once is likely to be slow again.
+    std::uint64_t replaceable(TimePoint now) const;
+    void clear();
+
+private:
+    struct Answer {
+        std::uint64_t taken;
+        TimePoint at;
+        std::chrono::microseconds transport;
+    };
+    std::deque<Answer> m_answers;
+};
+
+} // namespace vexo
