@@ -340,7 +340,7 @@ namespace {
                 system_clock::now() - stamped, system_clock::duration::zero(), kConnectLimit);
             m_lastAnswer = now;
             m_position.answered(static_cast<std::uint64_t>(timing->read_index) / kBytesPerSample,
-                now - duration_cast<steady_clock::duration>(ago),
+                timing->playing != 0, now - duration_cast<steady_clock::duration>(ago),
                 microseconds(timing->transport_usec));
         }
 

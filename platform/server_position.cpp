@@ -7,9 +7,10 @@
 namespace vexo {
 
 void ServerPosition::answered(
-    std::uint64_t taken, TimePoint at, std::chrono::microseconds transport)
+    std::uint64_t taken, bool playing, TimePoint at, std::chrono::microseconds transport)
 {
-    m_answers.push_back({ taken, at, std::max(transport, std::chrono::microseconds::zero()) });
+    m_answers.push_back(
+        { taken, playing, at, std::max(transport, std::chrono::microseconds::zero()) });
     while (m_answers.size() > 1 && m_answers.front().at < at - kMemory)
         m_answers.pop_front();
 }
@@ -19,8 +20,13 @@ std::uint64_t ServerPosition::replaceable(TimePoint now) const
     auto transport = std::chrono::microseconds::zero();
     for (const Answer& answer : m_answers)
         transport = std::max(transport, answer.transport);
+    // Only answers given while the server was taking samples, as it still is, tell where its blocks
+    // fall; the latest tells where it stands in any case.
+    const bool playing = !m_answers.empty() && m_answers.back().playing;
     std::uint64_t furthest = 0;
     for (const Answer& answer : m_answers) {
+        if (&answer != &m_answers.back() && !(playing && answer.playing))
+            continue;
         const auto since = std::chrono::duration_cast<std::chrono::microseconds>(
             std::max(now - answer.at, TimePoint::duration::zero()) + transport);
         // Rounded up: a sample the server may have begun to take is taken.

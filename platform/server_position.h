@@ -12,7 +12,9 @@ namespace vexo {
 // on average moves at the sample rate. The highest position an answer gave, carried forward at
 // the sample rate from when it was given, is thus as far as the server can have got since, short
 // only of what the answers missed of the top of a block. No single answer tells that: one given
-// just before a jump is a block behind right after it.
+// just before a jump is a block behind right after it. While the server takes nothing from the
+// stream (before it starts, while its sink plays out what it had made ahead before the stream
+// came, after the stream ran dry) its place holds still, and only the latest answer counts.
 class ServerPosition {
 public:
     using TimePoint = std::chrono::steady_clock::time_point;
@@ -21,8 +23,10 @@ public:
     // again after a second rather than for the rest of the stream.
     static constexpr std::chrono::milliseconds kMemory { 1000 };
 
-    // The server had taken taken samples at `at`; the question took transport to reach it.
-    void answered(std::uint64_t taken, TimePoint at, std::chrono::microseconds transport);
+    // The server had taken taken samples at `at`, and was taking more if playing; the question
+    // took transport to reach it.
+    void answered(
+        std::uint64_t taken, bool playing, TimePoint at, std::chrono::microseconds transport);
     bool known() const { return !m_answers.empty(); }
     // The first sample that a write sent at now can still replace: how far the server may have
     // got by the time the write reaches it. That takes as long as the slowest question of the
@@ -33,6 +37,7 @@ public:
 private:
     struct Answer {
         std::uint64_t taken;
+        bool playing;
         TimePoint at;
         std::chrono::microseconds transport;
     };

@@ -19,6 +19,7 @@ namespace {
         std::uint64_t taken;
         std::int64_t atUs;
         std::int64_t transportUs = 0;
+        bool playing = true;
     };
 
     struct PositionCase {
@@ -40,8 +41,8 @@ namespace {
         const ServerPosition::TimePoint start { std::chrono::hours(1) };
         ServerPosition position;
         for (const Answer& answer : GetParam().answers)
-            position.answered(
-                answer.taken, start + microseconds(answer.atUs), microseconds(answer.transportUs));
+            position.answered(answer.taken, answer.playing, start + microseconds(answer.atUs),
+                microseconds(answer.transportUs));
         EXPECT_EQ(position.replaceable(start + microseconds(GetParam().nowUs)), GetParam().want);
     }
 
@@ -68,6 +69,15 @@ namespace {
             PositionCase { "AnswersWithinASecondAreKept",
                 { { 10'000, 0 }, { 10'000 + 999 * kPerMs - 20 * kPerMs, 999'000 } }, 999'000,
                 10'000 + 999 * kPerMs },
+            // A server that takes nothing from the stream yet (its sink still plays what it made
+            // before) holds still; once it takes samples, the answers from before say nothing of
+            // its blocks. One that stopped taking them holds still since.
+            PositionCase { "NotYetPlaying", { { 0, 0, 0, false }, { 0, 300'000, 0, false } },
+                301'000, kPerMs },
+            PositionCase { "PlayingSinceTheLatestAnswer", { { 0, 0, 0, false }, { 480, 310'000 } },
+                320'000, 480 + 10 * kPerMs },
+            PositionCase { "StoppedSinceTheLatestAnswer",
+                { { 1000, 0 }, { 1000, 100'000, 0, false } }, 101'000, 1000 + kPerMs },
             // A sample the server may have begun to take counts as taken.
             PositionCase { "PartSamplesRoundUp", { { 0, 0 } }, 10, 1 },
             // An answer stamped a little after now (two clocks put side by side) is not carried
