@@ -148,10 +148,12 @@ TForm1::TForm1(FormServices services)
     m_sleep = std::move(m_services.sleep);
     if (m_sleep)
         connect(m_sleep.get(), &WallSleep::woke, this, handled(&TForm1::sleepEnded));
-    // Whatever changes the list changes what the sleep waits for.
+    // Whatever changes the list changes what the sleep waits for, and whether the next second
+    // rings.
     const auto replanIfAsleep = [this] {
         if (m_asleep)
             planSleep();
+        readyTone();
     };
     const QAbstractItemModel* model = AlarmView->model();
     connect(model, &QAbstractItemModel::modelReset, this, replanIfAsleep);
@@ -370,22 +372,46 @@ void TForm1::Timer1Timer()
     Trace::event("tick", m_clockText);
     if (m_clockText == vexo::kMidnightText)
         MonthCalendar1->setSelectedDate(QDate(now.year, now.month, now.day));
-    // An alarm due at the next second has the sound output made ready now: opening it takes
-    // tens of milliseconds, which would otherwise come between the alarm's second and its tone.
     const int next = (now.hour * 3600 + now.minute * 60 + now.second + 1) % vexo::kSecondsPerDay;
-    if (vexo::alarmMayBeDue(AlarmView->list(),
-            vexo::timeText(next / 3600, next / 60 % 60, next % 60, m_timeSettings)))
-        m_services.tone->prepare();
+    m_nextClockText = vexo::timeText(next / 3600, next / 60 % 60, next % 60, m_timeSettings);
     if (auto message = vexo::scanAlarms(AlarmView->list(), m_clockText)) {
         LastAlarmText = std::move(*message);
         LastMessage = vexo::composeLastMessage(LastAlarmText);
         Panel2->setMessage(toQString(LastMessage));
         Panel2->announce();
         AlarmOn = true;
+        // The tone readied for this second is this ringing's: its play() follows.
+        if (m_toneReadiedFor == m_tickSecond)
+            m_toneReadiedFor.reset();
     }
+    readyTone();
     if (AlarmOn) {
         TrayIcon1->setIconIndex(1);
         Alarm();
+    }
+}
+
+void TForm1::readyTone()
+{
+    // An alarm due at the next second has its tone readied now, to begin on that second: opening
+    // the sound output takes tens of milliseconds, and a start written over the sound already
+    // playing races the server, which a busy machine may lose. While an alarm rings, the tone is
+    // on already.
+    if (m_tickSecond == INT64_MIN)
+        return; // no tick yet
+    const std::int64_t due = m_tickSecond + 1;
+    const std::int64_t in = due * 1000 - m_services.clock->now().epochMs;
+    const bool wanted = in > 0 && !AlarmOn && !m_alarmQueued && !m_ringing.active() && !m_closed
+        && vexo::alarmDue(AlarmView->list(), m_nextClockText);
+    if (wanted) {
+        if (m_toneReadiedFor != due) {
+            m_services.tone->prepare(static_cast<std::uint32_t>(BeepTone->currentValue()),
+                std::chrono::milliseconds(in));
+            m_toneReadiedFor = due;
+        }
+    } else if (m_toneReadiedFor) {
+        m_services.tone->unprepare();
+        m_toneReadiedFor.reset();
     }
 }
 

@@ -174,6 +174,7 @@ private:
     void runRingingLoop();
     // Falls asleep, sleeps on with a new plan, or wakes up, as the window's state asks.
     void planSleep();
+    void readyTone();
     void wakeUp();
     void sleepEnded();
     void saveFiles(const vexo::AlarmList& lines);
@@ -200,6 +201,9 @@ private:
     std::int64_t m_wakeSecond = 0;
     // The second the clock tick showed last.
     std::int64_t m_tickSecond = INT64_MIN;
+    // The clock text of the second after it, and that second when its alarm's tone is readied.
+    std::string m_nextClockText;
+    std::optional<std::int64_t> m_toneReadiedFor;
     // When the sleep began, on the wall clock and on a clock no one sets: the banner's missed
     // half-seconds are counted from here.
     std::int64_t m_sleptAtMs = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,9 +16,14 @@ public:
     virtual void play(std::uint32_t hz) = 0;
     // The ringing has stopped: silence follows within a few milliseconds.
     virtual void stop() = 0;
-    // A ringing is due within a second or two: get the output ready, so that the tone starts on
-    // time. Nothing sounds until play().
-    virtual void prepare() = 0;
+    // A ringing at hz is due `in` from now (well within a second or two): get the output ready,
+    // and have its tone begin at that moment, written into the output's queue ahead of time, so
+    // that the start races nothing. The play() that follows is that ringing. unprepare() keeps
+    // it from sounding; a ringing already on is not touched.
+    virtual void prepare(std::uint32_t hz, std::chrono::milliseconds in) = 0;
+    // The ringing readied is not due after all: nothing of it sounds, or what has begun fades
+    // out at once.
+    virtual void unprepare() = 0;
 };
 
 // 37 Hz up to just below half the sample rate.

@@ -14,7 +14,15 @@ namespace {
 TonePlan TonePlan::next(bool ringing, std::uint32_t pitch) const
 {
     const bool sounds = ringing && isPlayableFrequency(pitch);
-    return { sounds, sounds ? pitch : hz };
+    return { sounds, sounds ? pitch : hz, sounds && loud ? loudFrom : 0 };
+}
+
+bool ToneQueue::adopt(const TonePlan& plan)
+{
+    if (m_plan.loud || !plan.loud || plan.loudFrom < m_end)
+        return false;
+    m_plan = plan;
+    return true;
 }
 
 void ToneQueue::extend(std::size_t count, std::vector<std::int16_t>& out)
@@ -64,8 +72,8 @@ void ToneQueue::make(std::span<std::int16_t> piece)
         // The phase runs on through silence, so a pitch that becomes playable again fades in
         // without a jump.
         m_sine.fill(m_plan.hz, piece);
-        const float target = m_plan.loud ? 1.0F : 0.0F;
         for (std::size_t i = 0; i != piece.size(); ++i) {
+            const float target = m_plan.loud && m_end + i >= m_plan.loudFrom ? 1.0F : 0.0F;
             m_gain = m_gain < target ? std::min(target, m_gain + kFadeStep)
                                      : std::max(target, m_gain - kFadeStep);
             piece[i] = static_cast<std::int16_t>(static_cast<float>(piece[i]) * m_gain);

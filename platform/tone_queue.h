@@ -26,10 +26,13 @@ struct TonePlan {
     // The pitch of the wave, kept through a fade to silence so that the fade follows it; 0
     // before anything sounded.
     std::uint32_t hz = 0;
+    // A loud plan sounds from this sample on: a ringing readied ahead begins at its moment.
+    std::uint64_t loudFrom = 0;
     bool operator==(const TonePlan&) const = default;
 
     // The plan after this one when the ringing is on or off at hz: a pitch the output cannot
-    // play is silence, faded to at the pitch that was sounding.
+    // play is silence, faded to at the pitch that was sounding. A tone that is on, or set to
+    // begin, keeps its start.
     TonePlan next(bool ringing, std::uint32_t hz) const;
 };
 
@@ -43,6 +46,9 @@ public:
     std::uint64_t loudEnd() const { return m_loudEnd; }
     const TonePlan& plan() const { return m_plan; }
 
+    // Takes plan up without making any sample afresh, when it changes none of those queued: a
+    // tone set to begin after the end of the queue. False, with nothing changed, otherwise.
+    bool adopt(const TonePlan& plan);
     // Makes count more samples after the end.
     void extend(std::size_t count, std::vector<std::int16_t>& out);
 

@@ -29,6 +29,9 @@ namespace {
     // whole queue's worth first takes milliseconds on a slow machine. The rest follows at once,
     // long before the server has played these.
     constexpr std::size_t kRewriteHead = kToneSamplesPerMs * 100;
+    // A readied ringing that has not come this long after its moment was not rung (its second
+    // went by unticked, or no one is left to ring it): what began of its tone fades out.
+    constexpr milliseconds kDueGrace { 1000 };
 
     // Said at most once per run, whichever thread meets the failure first.
     struct Reporter {
@@ -54,6 +57,10 @@ namespace {
         std::uint64_t stops = 0;
         // Until when a stream opened ahead of a ringing is kept for it; none when not asked.
         std::optional<TimePoint> readyUntil;
+        // When the ringing readied is due, and at what pitch; none when none is, or it was
+        // called off.
+        std::optional<TimePoint> due;
+        std::uint32_t dueHz = 0;
         // The thread is to end: the tone generator is gone, or gave this thread up.
         bool quit = false;
         bool finished = false;
@@ -152,6 +159,8 @@ namespace {
             bool on = false;
             // No ringing yet, and the stream is still wanted for one that is due.
             bool ready = false;
+            // No ringing yet, and one readied to begin at this moment.
+            std::optional<TimePoint> due;
         };
 
         // The state of one open stream.
@@ -159,6 +168,9 @@ namespace {
             ToneQueue queue;
             std::vector<std::int16_t> samples;
             std::optional<std::uint64_t> served; // the ringing, by the stops before it
+            // The moment of the readied ringing the queue begins a tone at, and its sample.
+            std::optional<TimePoint> dueFor;
+            std::uint64_t dueSample = 0;
             std::uint64_t lastHeard = 0;
             TimePoint progress;
             std::string failure;
@@ -173,13 +185,13 @@ namespace {
             stream.progress = m_options.now();
             for (;;) {
                 const Snapshot asked = snapshot(stream);
-                if (!stream.served && !asked.ready)
+                if (!stream.served && !asked.ready && stream.queue.loudEnd() == 0)
                     break;
                 const std::uint64_t heard = call([&] { return m_sink->heard(); });
                 stream.queue.heard(heard);
-                if (!rewrite(stream, asked) || !refill(stream))
+                if (!rewrite(stream, wanted(stream, asked, heard)) || !refill(stream))
                     break;
-                const bool fading = stream.served && !asked.on;
+                const bool fading = stream.served ? !asked.on : !asked.ready;
                 if (fading && stream.queue.heardOut(heard))
                     break;
                 if (stalled(stream, heard))
@@ -216,21 +228,44 @@ namespace {
             if (!stream.served && s.ringing && !s.quit) {
                 stream.served = s.stops;
                 m_shared->readyUntil.reset();
+                m_shared->due.reset();
             }
+            const TimePoint now = m_options.now();
+            const bool ready = !stream.served && !s.quit && s.readyUntil && *s.readyUntil > now;
             return {
-                .hz = s.hz,
+                .hz = stream.served ? s.hz : s.dueHz,
                 .on = stream.served && s.ringing && s.stops == *stream.served && !s.quit,
-                .ready
-                = !stream.served && !s.quit && s.readyUntil && *s.readyUntil > m_options.now(),
+                .ready = ready,
+                .due = ready && s.due && now < *s.due + kDueGrace ? s.due : std::nullopt,
             };
         }
 
-        // A start, a stop or a new pitch writes over the queue where the output has not taken
-        // it yet.
-        bool rewrite(Stream& stream, const Snapshot& asked)
+        // What the queue is to sound like: the ringing served, or the tone of one readied,
+        // begun at the sample that is heard at its moment, or else silence.
+        TonePlan wanted(Stream& stream, const Snapshot& asked, std::uint64_t heard)
         {
-            const TonePlan plan = stream.queue.plan().next(asked.on, asked.hz);
-            if (plan == stream.queue.plan())
+            const TonePlan& queued = stream.queue.plan();
+            if (!asked.due)
+                return queued.next(asked.on, asked.hz);
+            if (stream.dueFor != asked.due) {
+                const auto until = std::chrono::duration_cast<std::chrono::microseconds>(
+                    *asked.due - m_options.now());
+                stream.dueFor = asked.due;
+                stream.dueSample = heard
+                    + static_cast<std::uint64_t>(
+                        std::max<std::int64_t>(0, until.count()) * kToneSampleRate / 1'000'000);
+            }
+            TonePlan plan = queued.next(true, asked.hz);
+            if (plan.loud)
+                plan.loudFrom = stream.dueSample;
+            return plan;
+        }
+
+        // A start, a stop or a new pitch writes over the queue where the output has not taken
+        // it yet; a tone set to begin beyond what is queued only waits for the refills.
+        bool rewrite(Stream& stream, const TonePlan& plan)
+        {
+            if (plan == stream.queue.plan() || stream.queue.adopt(plan))
                 return true;
             const std::uint64_t written = stream.queue.end();
             const std::uint64_t replaceable = call([&] { return m_sink->replaceable(); });
@@ -342,13 +377,27 @@ namespace {
             }
         }
 
-        void prepare() override
+        void prepare(std::uint32_t hz, std::chrono::milliseconds in) override
         {
             if (!usable())
                 return;
             const std::lock_guard lock(m_shared->mutex);
             if (!m_shared->ringing) {
-                m_shared->readyUntil = m_options.now() + m_options.readyHold;
+                const TimePoint now = m_options.now();
+                m_shared->readyUntil = now + m_options.readyHold;
+                m_shared->due = now + in;
+                m_shared->dueHz = hz;
+                m_shared->changed();
+            }
+        }
+
+        void unprepare() override
+        {
+            if (!m_shared)
+                return;
+            const std::lock_guard lock(m_shared->mutex);
+            if (m_shared->due) {
+                m_shared->due.reset();
                 m_shared->changed();
             }
         }

@@ -31,7 +31,8 @@ struct ToneThreadOptions {
 // by prepare() or at the start of a ringing, and closed when the ringing has faded out (or when
 // no ringing came), so a server that appears or comes back between two ringings is used at the
 // next. The output keeps its own queue full ahead of the sound heard; a start, a stop or a new
-// pitch rewrites that queue a few milliseconds after the sound heard, so it is heard at once.
+// pitch rewrites that queue a few milliseconds after the sound heard, so it is heard at once; the
+// start of a ringing readied ahead is in the queue before its moment, at the sample heard then.
 std::unique_ptr<ToneGenerator> makeToneThread(
     std::function<std::unique_ptr<SoundSink>()> makeSink, ToneThreadOptions options);
 

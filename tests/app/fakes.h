@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,8 +25,11 @@
 struct FixedClock final : vexo::Clock {
     vexo::LocalTime t { 2026, 12, 15, 7, 30, 0, 0, 1'797'000'000'000 };
     vexo::LocalTime now() const override { return t; }
+    // Moves the time of day, and the epoch's count with it, within the same day.
     void set(int hour, int minute, int second)
     {
+        t.epochMs
+            += ((hour - t.hour) * 3600 + (minute - t.minute) * 60 + (second - t.second)) * 1000LL;
         t.hour = hour;
         t.minute = minute;
         t.second = second;
@@ -76,9 +80,19 @@ struct RecordingTone final : vexo::ToneGenerator {
     std::vector<std::uint32_t> tones;
     int stops = 0;
     int prepares = 0;
+    int unprepares = 0;
+    // The pitch and the wait of the last prepare().
+    std::uint32_t preparedHz = 0;
+    std::chrono::milliseconds preparedIn {};
     void play(std::uint32_t hz) override { tones.push_back(hz); }
     void stop() override { ++stops; }
-    void prepare() override { ++prepares; }
+    void prepare(std::uint32_t hz, std::chrono::milliseconds in) override
+    {
+        ++prepares;
+        preparedHz = hz;
+        preparedIn = in;
+    }
+    void unprepare() override { ++unprepares; }
 };
 
 struct FakeTray final : TrayIcon {

@@ -96,23 +96,47 @@ private slots:
         QTRY_VERIFY(!form.ringing());
     }
 
-    // The tick before an alarm's second readies the sound output, so that the tone is not late;
-    // the one after midnight too.
-    void tickReadiesTheToneASecondAhead()
+    // The tick before an alarm's second readies its tone, at the pitch set, to begin on that
+    // second (the one before midnight too); the ringing that comes is that tone. A second that
+    // will not ring after all (its alarm gone, or the clock moved on elsewhere) calls it off, and
+    // a list that gains the next second's alarm readies it.
+    void tickReadiesTheToneForTheNextSecond()
     {
         FormRig rig;
         rig.alarms("7:30:00=Wake\r\n0:00:00=Midnight\r\n");
+        rig.ini("[Settings]\r\nBeepTone=880\r\n");
         TForm1& form = rig.start();
         rig.clock.set(7, 29, 58);
         form.Timer1Timer();
         QCOMPARE(rig.tone.prepares, 0);
         rig.clock.set(7, 29, 59);
+        rig.clock.t.epochMs += 250;
         form.Timer1Timer();
         QCOMPARE(rig.tone.prepares, 1);
+        QCOMPARE(rig.tone.preparedHz, 880u);
+        QCOMPARE(rig.tone.preparedIn.count(), 750);
         QVERIFY(!form.AlarmOn);
+        rig.clock.set(7, 30, 0);
+        form.Timer1Timer();
+        QVERIFY(form.AlarmOn);
+        QCOMPARE(rig.tone.unprepares, 0);
+        rig.tray->click();
+        QTRY_COMPARE(rig.tone.stops, 1);
+
         rig.clock.set(23, 59, 59);
         form.Timer1Timer();
         QCOMPARE(rig.tone.prepares, 2);
+        rig.clock.set(12, 0, 0);
+        form.Timer1Timer();
+        QCOMPARE(rig.tone.unprepares, 1);
+
+        rig.clock.set(7, 59, 59);
+        form.Timer1Timer();
+        form.AlarmView->addAlarm("8:00:00", "New");
+        QCOMPARE(rig.tone.prepares, 3);
+        form.AlarmView->setLines({ "7:30:00=Wake" });
+        QCOMPARE(rig.tone.unprepares, 2);
+        QCOMPARE(rig.tone.prepares, 3);
     }
 
     void windowsKeepTheirOwnState()

@@ -374,7 +374,10 @@ namespace {
     TEST(ToneThread, RewritesStartTheMarginPastWhatIsReplaceable)
     {
         ToneRig rig;
-        rig.tone->prepare();
+        // Readied, then called off: the stream stays open in silence, and the ringing that comes
+        // after all starts by a rewrite.
+        rig.tone->prepare(700, 2s);
+        rig.tone->unprepare();
         ASSERT_TRUE(rig.heardUntil(0, 30));
         for (const std::uint32_t hz : { 700u, 1500u, 20u, 440u }) {
             const std::size_t from = rig.heard();
@@ -437,31 +440,81 @@ namespace {
             ASSERT_LE(std::abs(s[i] - s[i - 1]), maxStep(440)) << "at sample " << i;
     }
 
-    // An output readied ahead plays silence, so that the ringing's start only writes over the
-    // queue: the tone is heard a few milliseconds after play(), on the stream already open. A
-    // readied output that no ringing comes for is closed again.
-    TEST(ToneThread, ReadiedAheadTheToneStartsAtOnce)
+    // The first sample that is not silent, from sample from on.
+    std::size_t firstSound(const std::vector<std::int16_t>& samples, std::size_t from = 0)
+    {
+        const auto loud = std::find_if(samples.begin() + static_cast<std::ptrdiff_t>(from),
+            samples.end(), [](std::int16_t v) { return v != 0; });
+        return static_cast<std::size_t>(loud - samples.begin());
+    }
+
+    // A ringing readied ahead has its start in the queue before its moment, at the sample heard
+    // then, faded in: when play() comes, nothing is written over, so no server can have taken
+    // the samples the start was meant for. A second alarm readied while it rings changes nothing.
+    TEST(ToneThread, AReadiedRingingBeginsOnItsMomentWrittenAhead)
     {
         ToneRig rig;
-        rig.tone->prepare();
-        ASSERT_TRUE(rig.heardUntil(0, 50));
-        const std::size_t start = rig.heard();
+        // The fake hears nothing before its first wait, so the moment is heard at sample 24000.
+        rig.tone->prepare(700, 500ms);
+        constexpr std::size_t moment = 500 * kPerMs;
+        ASSERT_TRUE(rig.heardUntil(0, 100));
         rig.tone->play(700);
-        rig.tone->prepare(); // a second alarm due while it rings changes nothing
-        ASSERT_TRUE(rig.heardUntil(start, 100));
+        ASSERT_TRUE(rig.heardUntil(moment, 50));
+        rig.tone->prepare(700, 500ms);
+        ASSERT_TRUE(rig.heardUntil(moment, 100));
         rig.tone->stop();
         ASSERT_TRUE(rig.closed());
         const auto s = rig.server.samples();
-        EXPECT_EQ(peak(s, 0, start), 0);
+        const std::size_t first = firstSound(s);
+        EXPECT_GE(first, moment);
+        EXPECT_LE(first, moment + kPerMs);
+        EXPECT_LT(peak(s, first, first + kPerMs), SineWriter::kAmplitude * 3 / 10);
         EXPECT_GT(
-            peak(s, start + 15 * kPerMs, start + 25 * kPerMs), SineWriter::kAmplitude * 9 / 10);
+            peak(s, first + 10 * kPerMs, first + 20 * kPerMs), SineWriter::kAmplitude * 9 / 10);
+        for (std::size_t i = 1; i < s.size(); ++i)
+            ASSERT_LE(std::abs(s[i] - s[i - 1]), maxStep(700)) << "at sample " << i;
+        const std::lock_guard lock(rig.server.mutex);
+        // The stop's, in its two pieces, and nothing before.
+        ASSERT_FALSE(rig.server.rewrites.empty());
+        for (const auto& rewrite : rig.server.rewrites)
+            EXPECT_GT(rewrite.at, moment + 50 * kPerMs) << "a rewrite at " << rewrite.at;
         EXPECT_EQ(rig.server.count("open"), 1u);
+    }
 
-        rig.tone->prepare();
-        ASSERT_TRUE(rig.server.await([&] { return rig.server.count("open") == 2; }));
+    // A readied ringing called off before its moment sounds nothing; called off after it began,
+    // or never rung within a second of its moment, it fades out. Either way the stream closes
+    // once the readying has lapsed and the fade has been heard.
+    TEST(ToneThread, AReadiedRingingThatDoesNotComeFadesOut)
+    {
+        ToneRig rig;
+        rig.tone->prepare(700, 300ms);
+        ASSERT_TRUE(rig.heardUntil(0, 100));
+        rig.tone->unprepare();
+        ASSERT_TRUE(rig.heardUntil(0, 500));
         rig.clock.ms += 3100;
-        EXPECT_TRUE(rig.closed(2));
-        EXPECT_EQ(peak(rig.server.samples(), s.size(), rig.heard()), 0);
+        ASSERT_TRUE(rig.closed(1));
+        EXPECT_EQ(peak(rig.server.samples(), 0, rig.heard()), 0);
+
+        for (const bool calledOff : { true, false }) {
+            const std::size_t from = rig.heard();
+            rig.tone->prepare(700, 100ms);
+            const std::size_t opens = calledOff ? 2 : 3;
+            ASSERT_TRUE(rig.server.await([&] { return rig.server.count("open") == opens; }));
+            ASSERT_TRUE(rig.heardUntil(from, 150));
+            if (calledOff)
+                rig.tone->unprepare();
+            else
+                rig.clock.ms += 1100;
+            const std::size_t late = rig.heard();
+            ASSERT_TRUE(rig.heardUntil(late, 100));
+            rig.clock.ms += 3100;
+            ASSERT_TRUE(rig.closed(opens));
+            const auto s = rig.server.samples();
+            EXPECT_GT(peak(s, from, late), SineWriter::kAmplitude * 9 / 10) << calledOff;
+            EXPECT_EQ(peak(s, late + 50 * kPerMs, s.size()), 0) << calledOff;
+            for (std::size_t i = from + 1; i < s.size(); ++i)
+                ASSERT_LE(std::abs(s[i] - s[i - 1]), maxStep(700)) << "at sample " << i;
+        }
     }
 
     // Neither call waits on a server that does not answer; after the stall limit the ringing
@@ -483,7 +536,7 @@ namespace {
         // The next ringing while the server still does not answer: silent, no second thread
         // stuck beside the first.
         rig.tone->play(700);
-        rig.tone->prepare();
+        rig.tone->prepare(700, 1s);
         rig.tone->stop();
         EXPECT_EQ(rig.server.sinksMade, 1);
 
