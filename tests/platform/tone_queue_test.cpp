@@ -214,6 +214,23 @@ namespace {
         EXPECT_TRUE(rig.queue.heardOut(loudEnd + kToneCloseAfterMs * kPerMs));
     }
 
+    // A tone set to begin at a later sample starts there, faded in. Beyond the end of the queue it
+    // is taken up without making anything afresh; inside the queue, or once a tone is on, it is
+    // a rewrite's business.
+    TEST(ToneQueue, ATonePlannedFromALaterSampleStartsThere)
+    {
+        QueueRig rig;
+        rig.extend(20);
+        EXPECT_FALSE(rig.queue.adopt({ true, 700, 10 * kPerMs })) << "inside the queue";
+        EXPECT_TRUE(rig.queue.adopt({ true, 700, 30 * kPerMs }));
+        rig.extend(60);
+        EXPECT_EQ(rig.peak(0, 30 * kPerMs), 0);
+        EXPECT_LT(rig.peak(30 * kPerMs, 31 * kPerMs), SineWriter::kAmplitude / 4);
+        EXPECT_GT(rig.peak(36 * kPerMs, 40 * kPerMs), SineWriter::kAmplitude * 98 / 100);
+        EXPECT_LE(rig.largestStep(), maxStep(700));
+        EXPECT_FALSE(rig.queue.adopt({ true, 700, 200 * kPerMs })) << "a tone is on";
+    }
+
     // Marks of samples heard are forgotten, but a rewrite can still start anywhere ahead of them.
     TEST(ToneQueue, ForgetsWhatWasHeardAndStillRewritesAhead)
     {
