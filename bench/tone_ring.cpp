@@ -15,7 +15,8 @@ int main(int argc, char** argv)
     const auto hz = static_cast<std::uint32_t>(argc > 2 ? std::atoi(argv[2]) : 700);
     std::atomic<int> underflows { 0 };
     auto tone = vexo::makeSystemTone([&underflows] { ++underflows; });
-    tone->prepare();
+    // Readied half a second ahead, as the tick readies the next second's alarm.
+    tone->prepare(hz, std::chrono::milliseconds(500));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const int before = underflows;
     tone->play(hz);
