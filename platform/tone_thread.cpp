@@ -32,6 +32,10 @@ namespace {
     // A readied ringing that has not come this long after its moment was not rung (its second
     // went by unticked, or no one is left to ring it): what began of its tone fades out.
     constexpr milliseconds kDueGrace { 1000 };
+    // A ringing that comes finds its readied start sounding, or due within this much by the
+    // stream's clock. One the clock now puts further ahead was planned from a clock that has
+    // since fallen behind (a server that began to play late): the tone starts at once instead.
+    constexpr std::uint64_t kLateStart = kToneSamplesPerMs * 20;
 
     // Said at most once per run, whichever thread meets the failure first.
     struct Reporter {
@@ -245,8 +249,12 @@ namespace {
         TonePlan wanted(Stream& stream, const Snapshot& asked, std::uint64_t heard)
         {
             const TonePlan& queued = stream.queue.plan();
-            if (!asked.due)
-                return queued.next(asked.on, asked.hz);
+            if (!asked.due) {
+                TonePlan plan = queued.next(asked.on, asked.hz);
+                if (stream.served && plan.loud && plan.loudFrom > heard + kLateStart)
+                    plan.loudFrom = 0;
+                return plan;
+            }
             if (stream.dueFor != asked.due) {
                 const auto until = std::chrono::duration_cast<std::chrono::microseconds>(
                     *asked.due - m_options.now());

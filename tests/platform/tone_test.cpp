@@ -457,7 +457,7 @@ namespace {
         // The fake hears nothing before its first wait, so the moment is heard at sample 24000.
         rig.tone->prepare(700, 500ms);
         constexpr std::size_t moment = 500 * kPerMs;
-        ASSERT_TRUE(rig.heardUntil(0, 100));
+        ASSERT_TRUE(rig.heardUntil(0, 495));
         rig.tone->play(700);
         ASSERT_TRUE(rig.heardUntil(moment, 50));
         rig.tone->prepare(700, 500ms);
@@ -479,6 +479,34 @@ namespace {
         for (const auto& rewrite : rig.server.rewrites)
             EXPECT_GT(rewrite.at, moment + 50 * kPerMs) << "a rewrite at " << rewrite.at;
         EXPECT_EQ(rig.server.count("open"), 1u);
+    }
+
+    // A server that began to play late leaves the readied start further ahead than the moment
+    // when the ringing comes: the tone then starts at once, not when the late clock says.
+    TEST(ToneThread, AReadiedStartLeftBehindByALateServerStartsAtTheRinging)
+    {
+        ToneRig rig;
+        {
+            const std::lock_guard lock(rig.server.mutex);
+            rig.server.paused = true;
+        }
+        rig.tone->prepare(700, 300ms);
+        ASSERT_TRUE(rig.server.await([&] { return rig.server.count("write") > 0; }));
+        {
+            const std::lock_guard lock(rig.server.mutex);
+            rig.server.paused = false;
+        }
+        ASSERT_TRUE(rig.heardUntil(0, 20));
+        const std::size_t ringing = rig.heard();
+        rig.tone->play(700);
+        ASSERT_TRUE(rig.heardUntil(ringing, 60));
+        rig.tone->stop();
+        ASSERT_TRUE(rig.closed());
+        const auto s = rig.server.samples();
+        EXPECT_LT(firstSound(s), ringing + 30 * kPerMs);
+        EXPECT_LT(firstSound(s), 300 * kPerMs);
+        for (std::size_t i = 1; i < s.size(); ++i)
+            ASSERT_LE(std::abs(s[i] - s[i - 1]), maxStep(700)) << "at sample " << i;
     }
 
     // A readied ringing called off before its moment sounds nothing; called off after it began,
