@@ -396,13 +396,14 @@ void TForm1::readyTone()
     // An alarm due at the next second has its tone readied now, to begin on that second: opening
     // the sound output takes tens of milliseconds, and a start written over the sound already
     // playing races the server, which a busy machine may lose. While an alarm rings, the tone is
-    // on already.
+    // on already. The index answers without reading the lines; the rare text it takes for a key
+    // that no line holds (two keys sharing a 64-bit hash) is called off by that second's tick.
     if (m_tickSecond == INT64_MIN)
         return; // no tick yet
     const std::int64_t due = m_tickSecond + 1;
     const std::int64_t in = due * 1000 - m_services.clock->now().epochMs;
     const bool wanted = in > 0 && !AlarmOn && !m_alarmQueued && !m_ringing.active() && !m_closed
-        && vexo::alarmDue(AlarmView->list(), m_nextClockText);
+        && vexo::alarmMayBeDue(AlarmView->list(), m_nextClockText);
     if (wanted) {
         if (m_toneReadiedFor != due) {
             m_services.tone->prepare(static_cast<std::uint32_t>(BeepTone->currentValue()),

@@ -106,7 +106,7 @@ void BM_Tick(benchmark::State& state)
     for (auto _ : state) {
         const std::string text = keyForSecond(second);
         const std::string next = keyForSecond(second + 1);
-        benchmark::DoNotOptimize(vexo::alarmDue(list, next));
+        benchmark::DoNotOptimize(vexo::alarmMayBeDue(list, next));
         auto message = vexo::scanAlarms(list, text);
         benchmark::DoNotOptimize(message);
         if (message)

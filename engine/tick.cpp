@@ -16,9 +16,9 @@ std::optional<std::string> scanAlarms(const AlarmList& list, std::string_view cl
     return std::nullopt;
 }
 
-bool alarmDue(const AlarmList& list, std::string_view text)
+bool alarmMayBeDue(const AlarmList& list, std::string_view text)
 {
-    return list.lastWithKey(text) || dueWithoutKey(list, text);
+    return list.mayHoldKey(text) || dueWithoutKey(list, text);
 }
 
 bool dueWithoutKey(const AlarmList& list, std::string_view text)

@@ -18,9 +18,9 @@ inline constexpr std::string_view kMidnightText = "0:00:00";
 // whose text is a key.
 std::optional<std::string> scanAlarms(const AlarmList& list, std::string_view clockText);
 
-// The clock showing text rings: scanAlarms() would find a message. The lines are read only when
-// the index holds text as a key.
-bool alarmDue(const AlarmList& list, std::string_view text);
+// Some row may have text as its key: an alarm may be due when the clock shows it. Never false
+// for a key a row holds; true for one it does not only as rarely as two keys share a 64-bit hash.
+bool alarmMayBeDue(const AlarmList& list, std::string_view text);
 // The part of that answer the index does not give: the title row's text, and the empty text on
 // the blank row of an empty list.
 bool dueWithoutKey(const AlarmList& list, std::string_view text);

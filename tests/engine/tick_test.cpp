@@ -81,20 +81,20 @@ namespace {
         EXPECT_EQ(scanAlarms(list, "7:30:01"), std::nullopt);
     }
 
-    // The next second's alarm is known a second ahead, so that its tone can be readied to begin
-    // on it; the title row and the blank row count as rows.
-    TEST(AlarmDue, AsksTheKeysOfEveryRow)
+    // The next second's alarm is known without reading the lines, so that the sound output can be
+    // readied a second ahead; the title row and the blank row count as rows.
+    TEST(AlarmMayBeDue, AsksTheKeysOfEveryRow)
     {
         AlarmList list = listOf({ "7:30:00=now", "7:30:01=next", "abc", "7:30:00=now too" });
-        EXPECT_TRUE(alarmDue(list, "7:30:00"));
-        EXPECT_TRUE(alarmDue(list, "7:30:01"));
-        EXPECT_FALSE(alarmDue(list, "7:30:02"));
-        EXPECT_TRUE(alarmDue(list, "")) << "abc has the empty key";
-        EXPECT_TRUE(alarmDue(list, "Time")) << "the title row";
+        EXPECT_TRUE(alarmMayBeDue(list, "7:30:00"));
+        EXPECT_TRUE(alarmMayBeDue(list, "7:30:01"));
+        EXPECT_FALSE(alarmMayBeDue(list, "7:30:02"));
+        EXPECT_TRUE(alarmMayBeDue(list, "")) << "abc has the empty key";
+        EXPECT_TRUE(alarmMayBeDue(list, "Time")) << "the title row";
         list.remove(1);
-        EXPECT_FALSE(alarmDue(list, "7:30:01"));
-        EXPECT_TRUE(alarmDue(listOf({}), "")) << "the blank row";
-        EXPECT_FALSE(alarmDue(listOf({ "a=1" }), ""));
+        EXPECT_FALSE(alarmMayBeDue(list, "7:30:01"));
+        EXPECT_TRUE(alarmMayBeDue(listOf({}), "")) << "the blank row";
+        EXPECT_FALSE(alarmMayBeDue(listOf({ "a=1" }), ""));
     }
 
 } // namespace
