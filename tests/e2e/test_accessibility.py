@@ -35,15 +35,26 @@ def start_accessibility_bus(r):
     registry end with the launcher."""
     address = r.start_session_bus()
 
-    def answers():
-        return subprocess.run(
-            ["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
-             "/org/a11y/bus", "--method", "org.a11y.Bus.GetAddress"],
-            env=r.base_env(), capture_output=True, timeout=10).returncode == 0
+    # Asked for by name before the launcher started here owns it, the session bus would start a
+    # second launcher of its own, with accessibility as the desktop's settings say (off), and
+    # the first to take the name wins: under load now and then the second, and Qt then never
+    # joins. So the wait asks the bus who owns the name, which starts nothing.
+    def owned():
+        reply = subprocess.run(
+            ["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+             "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.NameHasOwner",
+             "org.a11y.Bus"],
+            env=r.base_env(), capture_output=True, text=True, timeout=10)
+        return reply.returncode == 0 and "true" in reply.stdout
     r.spawn("at-spi-bus-launcher",
              ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately", "--a11y=1"],
              env=r.base_env())
-    wait_until(answers, 10, "the accessibility bus")
+    wait_until(owned, 10, "the accessibility bus")
+    enabled = subprocess.run(
+        ["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
+         "/org/a11y/bus", "--method", "org.freedesktop.DBus.Properties.Get", "org.a11y.Status",
+         "IsEnabled"], env=r.base_env(), capture_output=True, text=True, timeout=10)
+    assert "true" in enabled.stdout, f"accessibility is off on the bus: {enabled.stdout}"
     return address
 
 
