@@ -2,7 +2,10 @@
 
 #include <QCalendarWidget>
 
-// A month calendar that circles today's date while its month is shown.
+class IconThemeAside;
+
+// A month calendar that circles today's date while its month is shown. Its paging buttons show
+// the window style's own arrows, as the spin fields do, so building it reads no icon theme.
 class MonthCalendar final : public QCalendarWidget {
     Q_OBJECT
 public:
@@ -10,4 +13,9 @@ public:
 
 protected:
     void paintCell(QPainter* painter, const QRect& rect, QDate date) const override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    MonthCalendar(QWidget* parent, const IconThemeAside&);
+    void showStyleArrows();
 };

@@ -6,6 +6,7 @@
 #include "app/banner_panel.h"
 #include "app/bevel_frame.h"
 #include "app/clock_field.h"
+#include "app/month_calendar.h"
 #include "app/single_line.h"
 #include "app/spin_edit.h"
 #include "app/time_picker.h"
@@ -13,6 +14,7 @@
 #include <QAccessible>
 #include <QContextMenuEvent>
 #include <QGroupBox>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,7 +22,9 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -159,6 +163,51 @@ private slots:
     // The clock's panel skips its bevel when only what lies inside is repainted: after its
     // fields change, the screen holds what a plain frame leaves there, also where a label
     // reaches over the bevel.
+    // The calendar's paging buttons show the style's arrows in the colour of the month's name,
+    // back pointing against the reading direction, and building it leaves the icon theme's
+    // folders as they were.
+    void monthCalendarPagesWithTheStylesArrows()
+    {
+        const QStringList themePaths = QIcon::themeSearchPaths();
+        const QStringList fallbackPaths = QIcon::fallbackSearchPaths();
+        MonthCalendar calendar;
+        QCOMPARE(QIcon::themeSearchPaths(), themePaths);
+        QCOMPARE(QIcon::fallbackSearchPaths(), fallbackPaths);
+        const auto arrow = [&](const char* name) {
+            auto* button = calendar.findChild<QToolButton*>(QString::fromLatin1(name));
+            return button ? button->icon()
+                                .pixmap(QSize(16, 16), 1.0)
+                                .toImage()
+                                .convertToFormat(QImage::Format_ARGB32)
+                          : QImage();
+        };
+        const auto inkColumns = [](const QImage& image) {
+            // Left to right, how many pixels of each column hold ink.
+            std::vector<int> columns(image.width());
+            for (int x = 0; x < image.width(); ++x)
+                for (int y = 0; y < image.height(); ++y)
+                    columns[x] += qAlpha(image.pixel(x, y)) > 0;
+            return columns;
+        };
+        const QImage back = arrow("qt_calendar_prevmonth");
+        const QImage forward = arrow("qt_calendar_nextmonth");
+        QVERIFY(!back.isNull() && !forward.isNull());
+        QCOMPARE(back.mirrored(true, false), forward);
+        // A left arrow: its point lies left of its widest column.
+        const std::vector<int> columns = inkColumns(back);
+        const auto first = std::find_if(columns.begin(), columns.end(), [](int n) { return n; });
+        QVERIFY(first != columns.end());
+        QVERIFY(std::max_element(columns.begin(), columns.end()) > first);
+        const QColor ink = calendar.palette().color(QPalette::HighlightedText);
+        for (int x = 0; x < back.width(); ++x)
+            for (int y = 0; y < back.height(); ++y)
+                if (qAlpha(back.pixel(x, y)) > 0)
+                    QCOMPARE(QColor(back.pixel(x, y)).rgb(), ink.rgb());
+        calendar.setLayoutDirection(Qt::RightToLeft);
+        QCOMPARE(arrow("qt_calendar_prevmonth"), forward);
+        QCOMPARE(arrow("qt_calendar_nextmonth"), back);
+    }
+
     void bevelFrameLeavesWhatAPlainFrameLeaves()
     {
         QWidget window;
