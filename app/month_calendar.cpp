@@ -11,25 +11,28 @@
 #include <QStyleOption>
 #include <QToolButton>
 
-// While it stands, icon lookups by name find nothing at once. The base calendar looks up its
-// paging arrows in the desktop's icon theme as it is built; reading the theme's index for them
-// was about a tenth of the program's start, for icons this calendar replaces at once.
+// While it stands, icon lookups by name look only in a small theme of the program's own, in
+// memory. The base calendar looks up its paging arrows in the desktop's icon theme as it is
+// built and, where the theme has none, reads Qt's own pictures for them: a tenth of the
+// program's start, for icons this calendar replaces at once. The small theme answers the lookup.
 class IconThemeAside {
 public:
     IconThemeAside()
         : m_themePaths(QIcon::themeSearchPaths())
         , m_fallbackPaths(QIcon::fallbackSearchPaths())
+        , m_fallbackTheme(QIcon::fallbackThemeName())
     {
-        // An empty list would mean the platform's folders: a resource folder that does not
-        // exist is looked up in memory, without touching the disk.
-        const QStringList nowhere { QStringLiteral(":/vexo-no-icon-theme") };
-        QIcon::setThemeSearchPaths(nowhere);
-        QIcon::setFallbackSearchPaths(nowhere);
+        // The desktop's theme is then not found, and the lookup turns to the fallback theme.
+        QIcon::setThemeSearchPaths({ QStringLiteral(":/vexo-icon-theme-aside") });
+        QIcon::setFallbackThemeName(QStringLiteral("vexo-aside"));
+        // An empty list would mean the platform's folders; this one does not exist.
+        QIcon::setFallbackSearchPaths({ QStringLiteral(":/vexo-icon-theme-aside/none") });
     }
     ~IconThemeAside()
     {
         QIcon::setThemeSearchPaths(m_themePaths);
         QIcon::setFallbackSearchPaths(m_fallbackPaths);
+        QIcon::setFallbackThemeName(m_fallbackTheme);
     }
     IconThemeAside(const IconThemeAside&) = delete;
     IconThemeAside& operator=(const IconThemeAside&) = delete;
@@ -37,6 +40,7 @@ public:
 private:
     QStringList m_themePaths;
     QStringList m_fallbackPaths;
+    QString m_fallbackTheme;
 };
 
 namespace {

@@ -170,9 +170,11 @@ private slots:
     {
         const QStringList themePaths = QIcon::themeSearchPaths();
         const QStringList fallbackPaths = QIcon::fallbackSearchPaths();
+        const QString fallbackTheme = QIcon::fallbackThemeName();
         MonthCalendar calendar;
         QCOMPARE(QIcon::themeSearchPaths(), themePaths);
         QCOMPARE(QIcon::fallbackSearchPaths(), fallbackPaths);
+        QCOMPARE(QIcon::fallbackThemeName(), fallbackTheme);
         const auto arrow = [&](const char* name) {
             auto* button = calendar.findChild<QToolButton*>(QString::fromLatin1(name));
             return button ? button->icon()
