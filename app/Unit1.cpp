@@ -401,10 +401,12 @@ void TForm1::readyTone()
     if (m_tickSecond == INT64_MIN)
         return; // no tick yet
     const std::int64_t due = m_tickSecond + 1;
-    const std::int64_t in = due * 1000 - m_services.clock->now().epochMs;
-    const bool wanted = in > 0 && !AlarmOn && !m_alarmQueued && !m_ringing.active() && !m_closed
+    const bool mayRing = !AlarmOn && !m_alarmQueued && !m_ringing.active() && !m_closed
         && vexo::alarmMayBeDue(AlarmView->list(), m_nextClockText);
-    if (wanted) {
+    // The clock is read again only for a second that may ring: each reading looks at the time
+    // zone's file, and the tick has just read it.
+    const std::int64_t in = mayRing ? due * 1000 - m_services.clock->now().epochMs : 0;
+    if (mayRing && in > 0) {
         if (m_toneReadiedFor != due) {
             m_services.tone->prepare(static_cast<std::uint32_t>(BeepTone->currentValue()),
                 std::chrono::milliseconds(in));
