@@ -3,12 +3,27 @@
 #include "platform/tone.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <span>
 
 namespace vexo {
 
 namespace {
     constexpr float kFadeStep = 1.0F / static_cast<float>(kToneSamplesPerMs * kToneFadeMs);
+
+    // The gain moves in even steps; the wave is scaled by a raised cosine of it, which leaves full
+    // strength and silence, and reaches them, without a corner. A stop written just after the
+    // server has taken the first samples of its fade is heard from a little way in, and then
+    // begins with a small step instead of the drop a straight fade has there.
+    float strength(float gain)
+    {
+        if (gain <= 0.0F)
+            return 0.0F;
+        if (gain >= 1.0F)
+            return 1.0F;
+        return 0.5F - 0.5F * std::cos(std::numbers::pi_v<float> * gain);
+    }
 }
 
 TonePlan TonePlan::next(bool ringing, std::uint32_t pitch) const
@@ -76,7 +91,7 @@ void ToneQueue::make(std::span<std::int16_t> piece)
             const float target = m_plan.loud && m_end + i >= m_plan.loudFrom ? 1.0F : 0.0F;
             m_gain = m_gain < target ? std::min(target, m_gain + kFadeStep)
                                      : std::max(target, m_gain - kFadeStep);
-            piece[i] = static_cast<std::int16_t>(static_cast<float>(piece[i]) * m_gain);
+            piece[i] = static_cast<std::int16_t>(static_cast<float>(piece[i]) * strength(m_gain));
             if (m_gain > 0)
                 m_loudEnd = m_end + i + 1;
         }

@@ -147,7 +147,7 @@ namespace {
         rig.extend(100);
         EXPECT_EQ(rig.stream.front(), 0);
         EXPECT_LT(rig.peak(0, kPerMs), SineWriter::kAmplitude / 4);
-        EXPECT_LT(rig.peak(3 * kPerMs, 4 * kPerMs), SineWriter::kAmplitude * 9 / 10);
+        EXPECT_LT(rig.peak(2 * kPerMs, 3 * kPerMs), SineWriter::kAmplitude * 8 / 10);
         EXPECT_GT(rig.peak(kToneFadeMs * kPerMs, 10 * kPerMs), SineWriter::kAmplitude * 98 / 100);
 
         const std::uint64_t change = rig.rewrite({ true, 1500 }, 40 * kPerMs);
@@ -163,6 +163,28 @@ namespace {
         // The gain's float steps may leave the fade's last sample a hair above silence.
         EXPECT_NEAR(rig.queue.loudEnd(), stop + kToneFadeMs * kPerMs, 1);
         EXPECT_LE(rig.largestStep(), maxStep(1500));
+    }
+
+    // A stop that reaches the server after it has taken the first samples of the fade-out is
+    // heard from a little way into the fade. The fade leaves full strength without a corner, so
+    // that such a start is a small step, not a click: heard up to half a millisecond late (a tenth
+    // of the fade), at stops that fall on every part of the wave, the step where the tone the
+    // server took meets the fade differs from the tone's own step there by at most a twentieth of
+    // full strength. A straight fade differs by a tenth of the wave's height there.
+    TEST(ToneQueue, AStopHeardFromALittleWayIntoItsFadeStepsLittle)
+    {
+        for (std::uint64_t at = 30; at != 40; ++at)
+            for (const std::uint64_t late : { kPerMs / 4, kPerMs / 2 }) {
+                QueueRig rig;
+                rig.rewrite({ true, 700 }, 0);
+                rig.extend(60);
+                const std::vector<std::int16_t> ringing = rig.stream;
+                const std::uint64_t meet = rig.rewrite({ false, 700 }, at * kPerMs) + late;
+                const int own = std::abs(ringing[meet] - ringing[meet - 1]);
+                const int step = std::abs(rig.stream[meet] - ringing[meet - 1]);
+                EXPECT_LE(std::abs(step - own), SineWriter::kAmplitude / 20)
+                    << "the stop at " << at << " ms heard " << late << " samples late";
+            }
     }
 
     // A rewrite sent as a short first piece and the rest gives the same samples as one made
@@ -190,11 +212,13 @@ namespace {
         rig.rewrite({ true, 700 }, 0);
         rig.extend(50);
         EXPECT_EQ(rig.rewrite({ false, 700 }, 20 * kPerMs), 22 * kPerMs);
-        // Two milliseconds into the fade-out, at 60% of full strength.
+        // Two milliseconds into the fade-out, its gain at 60% and the wave at about 65% of full
+        // strength (the fade's raised cosine).
         const std::uint64_t back = rig.rewrite({ true, 700 }, 22 * kPerMs);
         EXPECT_EQ(back, 24 * kPerMs);
         EXPECT_LE(rig.largestStep(), maxStep(700));
-        EXPECT_LT(rig.peak(back - kPerMs, back + kPerMs), SineWriter::kAmplitude * 85 / 100);
+        EXPECT_LT(
+            rig.peak(back - kPerMs / 4, back + kPerMs / 4), SineWriter::kAmplitude * 75 / 100);
         EXPECT_GT(
             rig.peak(back + kToneFadeMs * kPerMs, 50 * kPerMs), SineWriter::kAmplitude * 98 / 100);
     }
