@@ -162,6 +162,7 @@ TForm1::TForm1(FormServices services)
     connect(model, &QAbstractItemModel::dataChanged, this, replanIfAsleep);
     // A failure inside the start sequence is reported, and the window still comes up.
     handle(&TForm1::FormCreate);
+    followBanner();
     m_created = true;
     applySizingRule();
 }
@@ -379,6 +380,7 @@ void TForm1::Timer1Timer()
         LastMessage = vexo::composeLastMessage(LastAlarmText);
         Panel2->setMessage(toQString(LastMessage));
         Panel2->announce();
+        followBanner();
         AlarmOn = true;
         // The tone readied for this second is this ringing's: its play() follows.
         if (m_toneReadiedFor == m_tickSecond)
@@ -543,7 +545,7 @@ void TForm1::wakeUp()
         CurTime->setTime(toQString(m_clockText));
     }
     Timer1->start();
-    StringTimer->start();
+    followBanner();
     Trace::event("wake", std::to_string(ticks));
 }
 
@@ -553,6 +555,20 @@ void TForm1::StringTimerTimer()
     if (step.caption)
         Panel2->setCaption(toQString(*step.caption));
     BannerPos = step.nextPos;
+}
+
+void TForm1::followBanner()
+{
+    // A text of six bytes or fewer (before any alarm has fired, say) leaves the caption and the
+    // position as they are on every tick: the timer would wake the program twice a second for
+    // nothing. It rests until the text changes, and then fires on the same half-seconds it
+    // would have fired on.
+    const vexo::BannerStep step = vexo::bannerTick(LastMessage, BannerPos);
+    const bool rests = !step.caption && step.nextPos == BannerPos;
+    if (rests || m_asleep || m_closed)
+        StringTimer->stop();
+    else if (!StringTimer->isActive())
+        StringTimer->start();
 }
 
 void TForm1::FormCreate()

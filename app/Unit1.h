@@ -175,6 +175,8 @@ private:
     // Falls asleep, sleeps on with a new plan, or wakes up, as the window's state asks.
     void planSleep();
     void readyTone();
+    // Runs the banner's timer while the window is awake and a tick could change the banner.
+    void followBanner();
     void wakeUp();
     void sleepEnded();
     void saveFiles(const vexo::AlarmList& lines);

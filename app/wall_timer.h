@@ -20,6 +20,7 @@ public:
     // The first expiry comes at the first multiple of the period at least minFirstMs away.
     void start(int minFirstMs = 0);
     void stop() { m_timer->stop(); }
+    bool isActive() const { return m_timer->isActive(); }
 
 signals:
     void timeout();

@@ -8,6 +8,7 @@
 
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -113,6 +114,51 @@ private slots:
         QVERIFY(running(form.Timer1));
         QVERIFY(running(form.StringTimer));
         QCOMPARE(rig.sleep->until, std::nullopt);
+    }
+
+    // A banner with nothing to scroll changes nothing on its ticks: its timer rests until an
+    // alarm gives it a text, and then fires on the half-seconds it always would have.
+    void aRestingBannerWakesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("loaded");
+        QTest::addColumn<bool>("rests");
+        QTest::newRow("no message") << QByteArray() << true;
+        QTest::newRow("six bytes") << QByteArray("123456") << true;
+        QTest::newRow("seven bytes") << QByteArray("1234567") << false;
+    }
+    void aRestingBannerWakesNothing()
+    {
+        QFETCH(QByteArray, loaded);
+        QFETCH(bool, rests);
+        FormRig rig;
+        rig.alarms("7:30:05=Tea\r\n");
+        rig.ini("[Settings]\r\nLastMessage=" + loaded.toStdString() + "\r\n");
+        TForm1& form = rig.start();
+        form.show();
+        QVERIFY(running(form.Timer1));
+        QCOMPARE(running(form.StringTimer), !rests);
+        if (!rests)
+            return;
+        form.StringTimerTimer();
+        QCOMPARE(form.BannerPos, 0);
+        QVERIFY(!running(form.StringTimer));
+
+        setClock(rig.clock, 7, 30, 5, 300);
+        form.Timer1Timer();
+        QVERIFY(form.AlarmOn);
+        QVERIFY(running(form.StringTimer));
+        // The next half-second, 7:30:05.5, as the timer fires just after it.
+        QCOMPARE(form.StringTimer->findChild<QTimer*>()->interval(), 202);
+        form.StringTimerTimer();
+        QCOMPARE(form.Panel2->caption(), QStringLiteral("Vexo alarm      Last"));
+        QVERIFY(running(form.StringTimer));
+        // Hidden and shown again, it goes on scrolling.
+        rig.tray->click();
+        form.hide();
+        QTRY_VERIFY(form.asleep());
+        QVERIFY(!running(form.StringTimer));
+        form.restoreFromTray();
+        QVERIFY(running(form.StringTimer));
     }
 
     // A window that was never hidden by the user, and one being closed, never sleep.
