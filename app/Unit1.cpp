@@ -208,9 +208,6 @@ void TForm1::createClockPanel()
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setLineWidth(1);
     MonthCalendar1 = new MonthCalendar(Panel1);
-    MonthCalendar1->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
-    MonthCalendar1->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
-    MonthCalendar1->setGridVisible(false);
     MonthCalendar1->setFirstDayOfWeek(QLocale::system().firstDayOfWeek());
     MonthCalendar1->setFocusPolicy(Qt::NoFocus);
     MonthCalendar1->setSelectedDate(QDate::currentDate());

@@ -25,7 +25,6 @@
 class AlarmGrid;
 class MessageBoxes;
 class BannerPanel;
-class QCalendarWidget;
 class QCheckBox;
 class QFrame;
 class QGroupBox;
@@ -33,6 +32,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScreen;
+class MonthCalendar;
 class WallTimer;
 class TCSpinEdit;
 class TimePicker;
@@ -76,7 +76,7 @@ public:
 
     WallTimer* Timer1 = nullptr;
     QFrame* Panel1 = nullptr;
-    QCalendarWidget* MonthCalendar1 = nullptr;
+    MonthCalendar* MonthCalendar1 = nullptr;
     QLabel* Label1 = nullptr;
     ClockField* CurTime = nullptr;
     AlarmGrid* AlarmView = nullptr;

@@ -1,161 +1,303 @@
 #include "app/month_calendar.h"
 
 #include <QEvent>
-#include <QIcon>
-#include <QIconEngine>
+#include <QFontMetrics>
+#include <QLocale>
+#include <QMouseEvent>
 #include <QPainter>
-#include <QPixmap>
-#include <QPointer>
-#include <QSpinBox>
-#include <QStyle>
-#include <QStyleOption>
 #include <QToolButton>
+#include <QWheelEvent>
 
-// While it stands, icon lookups by name look only in a small theme of the program's own, in
-// memory. The base calendar looks up its paging arrows in the desktop's icon theme as it is
-// built and, where the theme has none, reads Qt's own pictures for them: a tenth of the
-// program's start, for icons this calendar replaces at once. The small theme answers the lookup.
-class IconThemeAside {
-public:
-    IconThemeAside()
-        : m_themePaths(QIcon::themeSearchPaths())
-        , m_fallbackPaths(QIcon::fallbackSearchPaths())
-        , m_fallbackTheme(QIcon::fallbackThemeName())
-    {
-        // The desktop's theme is then not found, and the lookup turns to the fallback theme.
-        QIcon::setThemeSearchPaths({ QStringLiteral(":/vexo-icon-theme-aside") });
-        QIcon::setFallbackThemeName(QStringLiteral("vexo-aside"));
-        // An empty list would mean the platform's folders; this one does not exist.
-        QIcon::setFallbackSearchPaths({ QStringLiteral(":/vexo-icon-theme-aside/none") });
-    }
-    ~IconThemeAside()
-    {
-        QIcon::setThemeSearchPaths(m_themePaths);
-        QIcon::setFallbackSearchPaths(m_fallbackPaths);
-        QIcon::setFallbackThemeName(m_fallbackTheme);
-    }
-    IconThemeAside(const IconThemeAside&) = delete;
-    IconThemeAside& operator=(const IconThemeAside&) = delete;
-
-private:
-    QStringList m_themePaths;
-    QStringList m_fallbackPaths;
-    QString m_fallbackTheme;
-};
+#include <algorithm>
 
 namespace {
 
-// An arrow drawn by the button's style in the highlighted text's colour, at any size and scale.
-class StyleArrowEngine final : public QIconEngine {
-public:
-    StyleArrowEngine(QStyle::PrimitiveElement arrow, QWidget* button)
-        : m_arrow(arrow)
-        , m_button(button)
-    {
-    }
+// The circle around today's date.
+const QColor kTodayCircle(128, 0, 0);
 
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
-    {
-        if (!m_button)
-            return;
-        QStyleOption option;
-        option.initFrom(m_button);
-        option.rect = rect;
-        if (mode == QIcon::Disabled)
-            option.state &= ~QStyle::State_Enabled;
-        // The calendar's paging bar is drawn in the highlight colour, its month and year in
-        // the highlighted text's; styles draw arrows in one of the three text colours.
-        const QColor ink = m_button->palette().color(
-            option.state & QStyle::State_Enabled ? QPalette::Active : QPalette::Disabled,
-            QPalette::HighlightedText);
-        for (const auto role : { QPalette::ButtonText, QPalette::WindowText, QPalette::Text })
-            option.palette.setColor(role, ink);
-        m_button->style()->drawPrimitive(m_arrow, &option, painter, m_button);
-    }
-
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return scaledPixmap(size, mode, state, 1.0);
-    }
-
-    QPixmap scaledPixmap(
-        const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
-    {
-        QPixmap pixmap(size);
-        pixmap.fill(Qt::transparent);
-        pixmap.setDevicePixelRatio(scale);
-        QPainter painter(&pixmap);
-        paint(&painter, QRect(QPoint(), (QSizeF(size) / scale).toSize()), mode, state);
-        return pixmap;
-    }
-
-    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
-    QIconEngine* clone() const override { return new StyleArrowEngine(m_arrow, m_button); }
-    QString key() const override { return QStringLiteral("vexo-style-arrow"); }
-    bool isNull() override { return false; }
-
-private:
-    QStyle::PrimitiveElement m_arrow;
-    QPointer<QWidget> m_button;
-};
+QFont titleFont(const QFont& font)
+{
+    QFont bold = font;
+    bold.setBold(true);
+    return bold;
+}
 
 } // namespace
 
 MonthCalendar::MonthCalendar(QWidget* parent)
-    : MonthCalendar(parent, IconThemeAside {})
+    : QWidget(parent)
+    , m_shown(QDate::currentDate().addDays(1 - QDate::currentDate().day()))
+    , m_selected(QDate::currentDate())
+    , m_previous(new QToolButton(this))
+    , m_next(new QToolButton(this))
 {
-}
-
-// The icon theme is set aside from before the base calendar is built until this body has run.
-MonthCalendar::MonthCalendar(QWidget* parent, const IconThemeAside&)
-    : QCalendarWidget(parent)
-{
-    showStyleArrows();
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
+    setAccessibleName(QStringLiteral("Calendar"));
     // The paging buttons show only arrows; assistive technology hears what they do.
-    if (auto* previous = findChild<QToolButton*>(QStringLiteral("qt_calendar_prevmonth")))
-        previous->setAccessibleName(QStringLiteral("Previous month"));
-    if (auto* next = findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth")))
-        next->setAccessibleName(QStringLiteral("Next month"));
-    if (auto* month = findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton")))
-        month->setAccessibleDescription(QStringLiteral("Month"));
-    if (auto* yearButton = findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton")))
-        yearButton->setAccessibleDescription(QStringLiteral("Year"));
-    if (auto* year = findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit")))
-        year->setAccessibleName(QStringLiteral("Year"));
+    m_previous->setAccessibleName(QStringLiteral("Previous month"));
+    m_next->setAccessibleName(QStringLiteral("Next month"));
+    for (QToolButton* button : { m_previous, m_next }) {
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+    }
+    connect(m_previous, &QToolButton::clicked, this, &MonthCalendar::showPreviousMonth);
+    connect(m_next, &QToolButton::clicked, this, &MonthCalendar::showNextMonth);
+    m_titleHeight = metrics().title;
+    setAccessibleDescription(title());
+    followDirectionAndPalette();
 }
 
-void MonthCalendar::showStyleArrows()
+void MonthCalendar::setSelectedDate(QDate date)
 {
-    // Back is to the left, or to the right in a right-to-left layout.
-    const bool rightToLeft = isRightToLeft();
-    const std::pair<const char*, QStyle::PrimitiveElement> buttons[] = {
-        { "qt_calendar_prevmonth",
-            rightToLeft ? QStyle::PE_IndicatorArrowRight : QStyle::PE_IndicatorArrowLeft },
-        { "qt_calendar_nextmonth",
-            rightToLeft ? QStyle::PE_IndicatorArrowLeft : QStyle::PE_IndicatorArrowRight },
-    };
-    for (const auto& [name, arrow] : buttons)
-        if (auto* button = findChild<QToolButton*>(QString::fromLatin1(name)))
-            button->setIcon(QIcon(new StyleArrowEngine(arrow, button)));
+    if (!date.isValid())
+        return;
+    const bool changed = date != m_selected;
+    m_selected = date;
+    showMonth(date);
+    update();
+    if (changed)
+        emit selectionChanged();
+}
+
+void MonthCalendar::setFirstDayOfWeek(Qt::DayOfWeek day)
+{
+    m_firstDay = day;
+    update();
+}
+
+void MonthCalendar::showMonth(QDate anyDayOfIt)
+{
+    const QDate first(anyDayOfIt.year(), anyDayOfIt.month(), 1);
+    if (!first.isValid() || first == m_shown)
+        return;
+    m_shown = first;
+    setAccessibleDescription(title());
+    update();
+}
+
+QString MonthCalendar::title() const
+{
+    return locale().standaloneMonthName(m_shown.month()) + QLatin1Char(' ')
+        + QString::number(m_shown.year());
+}
+
+QDate MonthCalendar::firstShown() const
+{
+    // Row 0 begins with the week that holds the first of the month.
+    const int offset = (m_shown.dayOfWeek() - m_firstDay + 7) % 7;
+    return m_shown.addDays(-offset);
+}
+
+QDate MonthCalendar::dateForCell(int row, int column) const
+{
+    return firstShown().addDays(row * kColumns + column);
+}
+
+int MonthCalendar::weekNumberOfRow(int row) const
+{
+    const int toMonday = (Qt::Monday - m_firstDay + 7) % 7;
+    return dateForCell(row, toMonday).weekNumber();
+}
+
+MonthCalendar::Metrics MonthCalendar::metrics() const
+{
+    const QFontMetrics text(font());
+    const QFontMetrics bold(titleFont(font()));
+    Metrics m;
+    m.title = std::max(bold.height() + 8, 20);
+    m.header = text.height() + 4;
+    int dayName = 0;
+    for (int day = Qt::Monday; day <= Qt::Sunday; ++day)
+        dayName = std::max(dayName,
+            text.horizontalAdvance(locale().standaloneDayName(day, QLocale::NarrowFormat)));
+    m.cellWidth = std::max(text.horizontalAdvance(QStringLiteral("00")), dayName) + 8;
+    m.cellHeight = text.height() + 3;
+    m.weekWidth = text.horizontalAdvance(QStringLiteral("00")) + 8;
+    const QString year = QString::number(m_shown.year());
+    int month = 0;
+    for (int i = 1; i <= 12; ++i)
+        month = std::max(month,
+            bold.horizontalAdvance(locale().standaloneMonthName(i) + QLatin1Char(' ') + year));
+    m.titleWidth = month + 2 * m.title + 8;
+    return m;
+}
+
+QSize MonthCalendar::minimumSizeHint() const
+{
+    const Metrics m = metrics();
+    // The eight columns (the week numbers' and the seven days') share the width alike.
+    const int columns = std::max(m.weekWidth, m.cellWidth) * (kColumns + 1);
+    return { std::max(columns, m.titleWidth), m.title + m.header + kRows * m.cellHeight };
+}
+
+QSize MonthCalendar::sizeHint() const
+{
+    return minimumSizeHint();
+}
+
+int MonthCalendar::columnLeft(int column) const
+{
+    return width() * column / (kColumns + 1);
+}
+
+int MonthCalendar::columnX(int column) const
+{
+    // Column 0 holds the week numbers; right to left, the columns run from the right edge.
+    const int left = columnLeft(column);
+    return isRightToLeft() ? width() - columnLeft(column + 1) : left;
+}
+
+int MonthCalendar::rowTop(int row) const
+{
+    // Row -1 is the day names', then the six weeks; the seven share what the title leaves.
+    return m_titleHeight + (height() - m_titleHeight) * (row + 1) / (kRows + 1);
+}
+
+QRect MonthCalendar::cellRect(int row, int column) const
+{
+    const int x = columnX(column + 1);
+    const int w = columnLeft(column + 2) - columnLeft(column + 1);
+    const int y = rowTop(row);
+    return { x, y, w, rowTop(row + 1) - y };
+}
+
+void MonthCalendar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QPalette& colours = palette();
+    const QDate today = QDate::currentDate();
+
+    const QRect bar(0, 0, width(), m_titleHeight);
+    painter.fillRect(bar, colours.color(QPalette::Highlight));
+    painter.setFont(titleFont(font()));
+    painter.setPen(colours.color(QPalette::HighlightedText));
+    painter.drawText(bar, Qt::AlignCenter, title());
+
+    painter.setFont(font());
+    const QColor text = colours.color(QPalette::Text);
+    const QColor otherMonth = colours.color(QPalette::Disabled, QPalette::Text);
+    const QColor rule = colours.color(QPalette::Mid);
+    const int headerTop = rowTop(-1);
+    const int gridTop = rowTop(0);
+
+    painter.setPen(text);
+    for (int column = 0; column < kColumns; ++column) {
+        const int day = (m_firstDay - 1 + column) % 7 + 1;
+        QRect cell = cellRect(0, column);
+        cell.moveTop(headerTop);
+        cell.setHeight(gridTop - headerTop);
+        painter.drawText(
+            cell, Qt::AlignCenter, locale().standaloneDayName(day, QLocale::NarrowFormat));
+    }
+    const int weekX = columnX(0);
+    const int weekW = columnLeft(1);
+    for (int row = 0; row < kRows; ++row) {
+        const QRect cell(weekX, rowTop(row), weekW, rowTop(row + 1) - rowTop(row));
+        painter.drawText(cell, Qt::AlignCenter, QString::number(weekNumberOfRow(row)));
+    }
+    // The rules under the day names and beside the week numbers.
+    painter.setPen(rule);
+    const int daysLeft = isRightToLeft() ? 0 : weekW;
+    painter.drawLine(daysLeft, gridTop - 1, daysLeft + width() - weekW - 1, gridTop - 1);
+    const int ruleX = isRightToLeft() ? width() - weekW : weekW - 1;
+    painter.drawLine(ruleX, gridTop, ruleX, height() - 1);
+
+    for (int row = 0; row < kRows; ++row)
+        for (int column = 0; column < kColumns; ++column) {
+            const QDate date = dateForCell(row, column);
+            const QRect cell = cellRect(row, column);
+            QColor ink = date.month() == m_shown.month() ? text : otherMonth;
+            if (date == m_selected) {
+                painter.fillRect(cell, colours.color(QPalette::Highlight));
+                ink = colours.color(QPalette::HighlightedText);
+            }
+            painter.setPen(ink);
+            painter.drawText(cell, Qt::AlignCenter, QString::number(date.day()));
+            if (date == today) {
+                painter.save();
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setPen(QPen(kTodayCircle, 1));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawEllipse(QRectF(cell).adjusted(1.5, 1.5, -1.5, -1.5));
+                painter.restore();
+            }
+        }
+}
+
+void MonthCalendar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeButtons();
+}
+
+void MonthCalendar::placeButtons()
+{
+    const int side = m_titleHeight - 4;
+    // Back is at the start of the reading direction.
+    const QRect start(2, 2, side, side);
+    const QRect end(width() - 2 - side, 2, side, side);
+    m_previous->setGeometry(isRightToLeft() ? end : start);
+    m_next->setGeometry(isRightToLeft() ? start : end);
+}
+
+void MonthCalendar::followDirectionAndPalette()
+{
+    // Back points against the reading direction.
+    m_previous->setArrowType(isRightToLeft() ? Qt::RightArrow : Qt::LeftArrow);
+    m_next->setArrowType(isRightToLeft() ? Qt::LeftArrow : Qt::RightArrow);
+    // The arrows stand on the title bar, in the colour of its text; styles draw arrows in one of
+    // the three text colours.
+    for (QToolButton* button : { m_previous, m_next }) {
+        QPalette colours = palette();
+        for (const auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
+            for (const auto role : { QPalette::ButtonText, QPalette::WindowText, QPalette::Text })
+                colours.setColor(group, role, palette().color(group, QPalette::HighlightedText));
+        button->setPalette(colours);
+    }
+    placeButtons();
+}
+
+void MonthCalendar::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    const QPoint at = event->position().toPoint();
+    for (int row = 0; row < kRows; ++row)
+        for (int column = 0; column < kColumns; ++column)
+            if (cellRect(row, column).contains(at)) {
+                setSelectedDate(dateForCell(row, column));
+                return;
+            }
+}
+
+void MonthCalendar::wheelEvent(QWheelEvent* event)
+{
+    const int delta = event->angleDelta().y();
+    if (delta > 0)
+        showPreviousMonth();
+    else if (delta < 0)
+        showNextMonth();
+    event->accept();
 }
 
 void MonthCalendar::changeEvent(QEvent* event)
 {
-    QCalendarWidget::changeEvent(event);
-    // The base calendar puts the icon theme's arrows back on these two changes.
-    if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::StyleChange)
-        showStyleArrows();
-}
-
-void MonthCalendar::paintCell(QPainter* painter, const QRect& rect, QDate date) const
-{
-    QCalendarWidget::paintCell(painter, rect, date);
-    if (date != QDate::currentDate())
-        return;
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(QPen(QColor(128, 0, 0), 1));
-    painter->setBrush(Qt::NoBrush);
-    painter->drawEllipse(QRectF(rect).adjusted(1.5, 1.5, -1.5, -1.5));
-    painter->restore();
+    QWidget::changeEvent(event);
+    switch (event->type()) {
+    case QEvent::LayoutDirectionChange:
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+        followDirectionAndPalette();
+        break;
+    case QEvent::FontChange:
+    case QEvent::LocaleChange:
+        m_titleHeight = metrics().title;
+        updateGeometry();
+        placeButtons();
+        setAccessibleDescription(title());
+        break;
+    default:
+        break;
+    }
 }

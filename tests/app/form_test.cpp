@@ -13,7 +13,7 @@
 #include "engine/tick.h"
 
 #include <QApplication>
-#include <QCalendarWidget>
+#include "app/month_calendar.h"
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>

@@ -163,51 +163,145 @@ private slots:
     // The clock's panel skips its bevel when only what lies inside is repainted: after its
     // fields change, the screen holds what a plain frame leaves there, also where a label
     // reaches over the bevel.
-    // The calendar's paging buttons show the style's arrows in the colour of the month's name,
-    // back pointing against the reading direction, and building it leaves the icon theme's
-    // folders as they were.
-    void monthCalendarPagesWithTheStylesArrows()
+    // The month's grid: row 0 holds the first of the month, from the locale's first day of the
+    // week; each row's week number is the ISO week of its Monday (53 of 2026 in the first row of
+    // January 2027, beside days of two years).
+    void monthCalendarGrid_data()
     {
-        const QStringList themePaths = QIcon::themeSearchPaths();
-        const QStringList fallbackPaths = QIcon::fallbackSearchPaths();
-        const QString fallbackTheme = QIcon::fallbackThemeName();
+        QTest::addColumn<int>("firstDay");
+        QTest::addColumn<QDate>("selected");
+        QTest::addColumn<QDate>("firstCell");
+        QTest::addColumn<int>("firstWeek");
+        QTest::addColumn<QDate>("lastCell");
+        QTest::addColumn<int>("lastWeek");
+        QTest::newRow("Monday first") << int(Qt::Monday) << QDate(2026, 12, 3)
+                                      << QDate(2026, 11, 30) << 49 << QDate(2027, 1, 10) << 1;
+        QTest::newRow("Sunday first, across the year") << int(Qt::Sunday) << QDate(2027, 1, 15)
+                                                       << QDate(2026, 12, 27) << 53
+                                                       << QDate(2027, 2, 6) << 5;
+        QTest::newRow("month begins the week") << int(Qt::Monday) << QDate(2027, 2, 10)
+                                               << QDate(2027, 2, 1) << 5 << QDate(2027, 3, 14)
+                                               << 10;
+        QTest::newRow("Saturday first") << int(Qt::Saturday) << QDate(2026, 12, 31)
+                                        << QDate(2026, 11, 28) << 49 << QDate(2027, 1, 8) << 1;
+    }
+    void monthCalendarGrid()
+    {
+        QFETCH(int, firstDay);
+        QFETCH(QDate, selected);
+        QFETCH(QDate, firstCell);
+        QFETCH(int, firstWeek);
+        QFETCH(QDate, lastCell);
+        QFETCH(int, lastWeek);
         MonthCalendar calendar;
-        QCOMPARE(QIcon::themeSearchPaths(), themePaths);
-        QCOMPARE(QIcon::fallbackSearchPaths(), fallbackPaths);
-        QCOMPARE(QIcon::fallbackThemeName(), fallbackTheme);
-        const auto arrow = [&](const char* name) {
-            auto* button = calendar.findChild<QToolButton*>(QString::fromLatin1(name));
-            return button ? button->icon()
-                                .pixmap(QSize(16, 16), 1.0)
-                                .toImage()
-                                .convertToFormat(QImage::Format_ARGB32)
-                          : QImage();
+        calendar.setFirstDayOfWeek(Qt::DayOfWeek(firstDay));
+        calendar.setSelectedDate(selected);
+        QCOMPARE(calendar.dateForCell(0, 0), firstCell);
+        QCOMPARE(calendar.weekNumberOfRow(0), firstWeek);
+        QCOMPARE(calendar.dateForCell(MonthCalendar::kRows - 1, MonthCalendar::kColumns - 1),
+            lastCell);
+        QCOMPARE(calendar.weekNumberOfRow(MonthCalendar::kRows - 1), lastWeek);
+    }
+
+    // Paging keeps the selection; a click on a day selects it, and a day of the next month
+    // shows that month. Back is at the start of the reading direction and points against it.
+    void monthCalendarPagesAndSelects()
+    {
+        MonthCalendar calendar;
+        calendar.setFirstDayOfWeek(Qt::Monday);
+        calendar.setSelectedDate(QDate(2026, 12, 3));
+        calendar.resize(191, 154);
+        auto buttons = calendar.findChildren<QToolButton*>();
+        QCOMPARE(buttons.size(), 2);
+        const auto named = [&](const char* name) {
+            for (QToolButton* button : buttons)
+                if (button->accessibleName() == QLatin1String(name))
+                    return button;
+            return static_cast<QToolButton*>(nullptr);
         };
-        const auto inkColumns = [](const QImage& image) {
-            // Left to right, how many pixels of each column hold ink.
-            std::vector<int> columns(image.width());
-            for (int x = 0; x < image.width(); ++x)
-                for (int y = 0; y < image.height(); ++y)
-                    columns[x] += qAlpha(image.pixel(x, y)) > 0;
-            return columns;
-        };
-        const QImage back = arrow("qt_calendar_prevmonth");
-        const QImage forward = arrow("qt_calendar_nextmonth");
-        QVERIFY(!back.isNull() && !forward.isNull());
-        QCOMPARE(back.mirrored(true, false), forward);
-        // A left arrow: its point lies left of its widest column.
-        const std::vector<int> columns = inkColumns(back);
-        const auto first = std::find_if(columns.begin(), columns.end(), [](int n) { return n; });
-        QVERIFY(first != columns.end());
-        QVERIFY(std::max_element(columns.begin(), columns.end()) > first);
-        const QColor ink = calendar.palette().color(QPalette::HighlightedText);
-        for (int x = 0; x < back.width(); ++x)
-            for (int y = 0; y < back.height(); ++y)
-                if (qAlpha(back.pixel(x, y)) > 0)
-                    QCOMPARE(QColor(back.pixel(x, y)).rgb(), ink.rgb());
+        QToolButton* previous = named("Previous month");
+        QToolButton* next = named("Next month");
+        QVERIFY(previous && next);
+        QCOMPARE(previous->arrowType(), Qt::LeftArrow);
+        QVERIFY(previous->geometry().right() < next->geometry().left());
+
+        QTest::mouseClick(previous, Qt::LeftButton);
+        QCOMPARE(calendar.monthShown(), 11);
+        QTest::mouseClick(next, Qt::LeftButton);
+        QTest::mouseClick(next, Qt::LeftButton);
+        QCOMPARE(calendar.monthShown(), 1);
+        QCOMPARE(calendar.yearShown(), 2027);
+        QCOMPARE(calendar.selectedDate(), QDate(2026, 12, 3));
+        QCOMPARE(calendar.title(), QLocale().standaloneMonthName(1) + QStringLiteral(" 2027"));
+
+        // January 2027, Monday first: the last cell is 7 February.
+        QTest::mouseClick(&calendar, Qt::LeftButton, {},
+            calendar.cellRect(MonthCalendar::kRows - 1, MonthCalendar::kColumns - 1).center());
+        QCOMPARE(calendar.selectedDate(), QDate(2027, 2, 7));
+        QCOMPARE(calendar.monthShown(), 2);
+        QTest::mouseClick(&calendar, Qt::LeftButton, {}, calendar.cellRect(2, 2).center());
+        QCOMPARE(calendar.selectedDate(), QDate(2027, 2, 17));
+
         calendar.setLayoutDirection(Qt::RightToLeft);
-        QCOMPARE(arrow("qt_calendar_prevmonth"), forward);
-        QCOMPARE(arrow("qt_calendar_nextmonth"), back);
+        QCOMPARE(previous->arrowType(), Qt::RightArrow);
+        QCOMPARE(next->arrowType(), Qt::LeftArrow);
+        QVERIFY(previous->geometry().left() > next->geometry().right());
+        // The first column of days is now the rightmost.
+        QVERIFY(calendar.cellRect(0, 0).left() > calendar.cellRect(0, 1).right());
+        QTest::mouseClick(&calendar, Qt::LeftButton, {}, calendar.cellRect(2, 2).center());
+        QCOMPARE(calendar.selectedDate(), QDate(2027, 2, 17));
+    }
+
+    // Today is circled in dark red, the selected date stands in the highlight, and the arrows and
+    // the month's name are in the highlighted text's colour on the title bar.
+    void monthCalendarDrawsTodayAndTheSelection()
+    {
+        MonthCalendar calendar;
+        const QDate today = QDate::currentDate();
+        calendar.setSelectedDate(today);
+        calendar.resize(191, 154);
+        const QImage shot = calendar.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPalette colours = calendar.palette();
+        const auto inkIn = [&](const QRect& area, const QColor& colour, int tolerance) {
+            int count = 0;
+            for (int x = area.left(); x <= area.right(); ++x)
+                for (int y = area.top(); y <= area.bottom(); ++y) {
+                    const QColor pixel(shot.pixel(x, y));
+                    count += std::abs(pixel.red() - colour.red()) <= tolerance
+                        && std::abs(pixel.green() - colour.green()) <= tolerance
+                        && std::abs(pixel.blue() - colour.blue()) <= tolerance;
+                }
+            return count;
+        };
+        QRect cell;
+        for (int row = 0; row < MonthCalendar::kRows; ++row)
+            for (int column = 0; column < MonthCalendar::kColumns; ++column)
+                if (calendar.dateForCell(row, column) == today)
+                    cell = calendar.cellRect(row, column);
+        QVERIFY(cell.isValid());
+        // A corner of the cell lies outside the circle.
+        QCOMPARE(QColor(shot.pixel(cell.left() + 1, cell.top() + 1)),
+            colours.color(QPalette::Highlight));
+        QVERIFY(inkIn(cell, QColor(128, 0, 0), 40) > 8);
+        QVERIFY(inkIn(cell, colours.color(QPalette::HighlightedText), 0) > 4);
+        // Styles draw arrows softened: nearer the text's colour than the bar's is ink.
+        const auto distance = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green())
+                + std::abs(a.blue() - b.blue());
+        };
+        for (auto* button : calendar.findChildren<QToolButton*>()) {
+            int ink = 0;
+            const QRect area = button->geometry();
+            for (int x = area.left(); x <= area.right(); ++x)
+                for (int y = area.top(); y <= area.bottom(); ++y) {
+                    const QColor pixel(shot.pixel(x, y));
+                    ink += distance(pixel, colours.color(QPalette::HighlightedText))
+                        < distance(pixel, colours.color(QPalette::Highlight));
+                }
+            QVERIFY(ink > 4);
+        }
+        const QRect bar(40, 0, 191 - 80, calendar.cellRect(0, 0).top() / 3);
+        QVERIFY(inkIn(bar, colours.color(QPalette::HighlightedText), 0) > 20);
     }
 
     void bevelFrameLeavesWhatAPlainFrameLeaves()
