@@ -248,7 +248,7 @@ def percentile(values, p):
 # run of every phase in about a minute that shows the benchmark still works (its figures mean
 # little).
 LENGTHS = {
-    "full": {"engine_min_time": None, "starts": 5, "idle_settle": 10, "idle": 60, "clock": 600,
+    "full": {"engine_min_time": None, "starts": 21, "idle_settle": 10, "idle": 60, "clock": 600,
              "ring": 10.0, "ring_busy": 10.0, "ring_stalled": 5.0, "lead": 7,
              "huge": 120, "huge_bytes": 256 << 20, "minimised": 30,
              "minimised_warm": 35},
@@ -884,7 +884,7 @@ def build_rows(r):
     if "startup" in r:
         s = r["startup"]
         o, b = s["ours"]["median"], s["baseline"]["median"]
-        add("Start to first window, median of 5 (ms)", fmt(o), fmt(b),
+        add(f"Start to first window, median of {len(s['ours']['all'])} (ms)", fmt(o), fmt(b),
             f"{o / b:.2f}x (goal <= 1.1x, < 200 ms)", o <= 1.1 * b and o < 200)
         o, b = s["ours"]["cpu_median"], s["baseline"]["cpu_median"]
         add("CPU time until the window is mapped, median (ms)", fmt(o), fmt(b), f"{o / b:.2f}x")
