@@ -22,6 +22,12 @@ QFont titleFont(const QFont& font)
     return bold;
 }
 
+// The title bar's height for a font: the bold title with room around it.
+int titleHeight(const QFont& font)
+{
+    return std::max(QFontMetrics(titleFont(font)).height() + 8, 20);
+}
+
 } // namespace
 
 MonthCalendar::MonthCalendar(QWidget* parent)
@@ -43,7 +49,7 @@ MonthCalendar::MonthCalendar(QWidget* parent)
     }
     connect(m_previous, &QToolButton::clicked, this, &MonthCalendar::showPreviousMonth);
     connect(m_next, &QToolButton::clicked, this, &MonthCalendar::showNextMonth);
-    m_titleHeight = metrics().title;
+    m_titleHeight = titleHeight(font());
     setAccessibleDescription(title());
     followDirectionAndPalette();
 }
@@ -105,7 +111,7 @@ MonthCalendar::Metrics MonthCalendar::metrics() const
     const QFontMetrics text(font());
     const QFontMetrics bold(titleFont(font()));
     Metrics m;
-    m.title = std::max(bold.height() + 8, 20);
+    m.title = m_titleHeight;
     m.header = text.height() + 4;
     int dayName = 0;
     for (int day = Qt::Monday; day <= Qt::Sunday; ++day)
@@ -292,7 +298,7 @@ void MonthCalendar::changeEvent(QEvent* event)
         break;
     case QEvent::FontChange:
     case QEvent::LocaleChange:
-        m_titleHeight = metrics().title;
+        m_titleHeight = titleHeight(font());
         updateGeometry();
         placeButtons();
         setAccessibleDescription(title());
