@@ -6,6 +6,7 @@
 
 #include "app/alarm_grid.h"
 #include "app/banner_panel.h"
+#include "app/month_calendar.h"
 #include "app/session.h"
 #include "app/spin_edit.h"
 #include "app/time_picker.h"
@@ -13,7 +14,6 @@
 #include "engine/tick.h"
 
 #include <QApplication>
-#include "app/month_calendar.h"
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>

@@ -176,12 +176,12 @@ private slots:
         QTest::addColumn<int>("lastWeek");
         QTest::newRow("Monday first") << int(Qt::Monday) << QDate(2026, 12, 3)
                                       << QDate(2026, 11, 30) << 49 << QDate(2027, 1, 10) << 1;
-        QTest::newRow("Sunday first, across the year") << int(Qt::Sunday) << QDate(2027, 1, 15)
-                                                       << QDate(2026, 12, 27) << 53
-                                                       << QDate(2027, 2, 6) << 5;
-        QTest::newRow("month begins the week") << int(Qt::Monday) << QDate(2027, 2, 10)
-                                               << QDate(2027, 2, 1) << 5 << QDate(2027, 3, 14)
-                                               << 10;
+        QTest::newRow("Sunday first, across the year")
+            << int(Qt::Sunday) << QDate(2027, 1, 15) << QDate(2026, 12, 27) << 53
+            << QDate(2027, 2, 6) << 5;
+        QTest::newRow("month begins the week")
+            << int(Qt::Monday) << QDate(2027, 2, 10) << QDate(2027, 2, 1) << 5 << QDate(2027, 3, 14)
+            << 10;
         QTest::newRow("Saturday first") << int(Qt::Saturday) << QDate(2026, 12, 31)
                                         << QDate(2026, 11, 28) << 49 << QDate(2027, 1, 8) << 1;
     }
@@ -198,8 +198,8 @@ private slots:
         calendar.setSelectedDate(selected);
         QCOMPARE(calendar.dateForCell(0, 0), firstCell);
         QCOMPARE(calendar.weekNumberOfRow(0), firstWeek);
-        QCOMPARE(calendar.dateForCell(MonthCalendar::kRows - 1, MonthCalendar::kColumns - 1),
-            lastCell);
+        QCOMPARE(
+            calendar.dateForCell(MonthCalendar::kRows - 1, MonthCalendar::kColumns - 1), lastCell);
         QCOMPARE(calendar.weekNumberOfRow(MonthCalendar::kRows - 1), lastWeek);
     }
 
