@@ -150,8 +150,7 @@ int MonthCalendar::columnLeft(int column) const
 int MonthCalendar::columnX(int column) const
 {
     // Column 0 holds the week numbers; right to left, the columns run from the right edge.
-    const int left = columnLeft(column);
-    return isRightToLeft() ? width() - columnLeft(column + 1) : left;
+    return isRightToLeft() ? width() - columnLeft(column + 1) : columnLeft(column);
 }
 
 int MonthCalendar::rowTop(int row) const

@@ -61,7 +61,8 @@ private:
     void showMonth(QDate anyDayOfIt);
     void placeButtons();
     void followDirectionAndPalette();
-    // Left edge of a column, in left-to-right order, and its width.
+    // Where a column begins counted from the reading direction's start (column 0 holds the week
+    // numbers), and where it stands on screen; the top of a row (-1: the day names').
     int columnLeft(int column) const;
     int columnX(int column) const;
     int rowTop(int row) const;
