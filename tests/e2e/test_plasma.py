@@ -54,6 +54,10 @@ class KdePlasma(unittest.TestCase):
             self.assertTrue(r.main_window(), "a click changed the window")
             time.sleep(APART)
 
+            # Where KWin framed it: read now, long after the map, since KWin maps a window first
+            # (at 0, 0 on a busy machine) and frames it at its place a moment later.
+            placed = r.main_window()
+            self.assertEqual(placed.id, main.id)
             r.xdotool("windowminimize", "--sync", str(main.id))
             wait_until(lambda: not r.main_window(), 10, "the window to hide")
             r.xdotool("mousemove", str(bell[0]), str(bell[1]), "click", "1")
@@ -62,9 +66,9 @@ class KdePlasma(unittest.TestCase):
             r.xdotool("click", "--repeat", "2", "--delay", "80", "1")
             wait_until(r.main_window, 10, "the window after a double click")
             # KWin maps the window first and frames it at its place a moment later.
-            poll(lambda: (r.main_window().x, r.main_window().y) == (main.x, main.y), 5)
+            poll(lambda: (r.main_window().x, r.main_window().y) == (placed.x, placed.y), 5)
             back = r.main_window()
-            self.assertEqual((back.id, back.x, back.y), (main.id, main.x, main.y))
+            self.assertEqual((back.id, back.x, back.y), (placed.id, placed.x, placed.y))
 
             r.close_main_window()
             r.assert_exit_ok()
