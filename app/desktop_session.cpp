@@ -18,35 +18,6 @@
 
 namespace {
 
-bool xembedTrayOwned()
-{
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
-        return false;
-    xcb_connection_t* connection = x11->connection();
-    // The screen that Qt's connection uses: the one DISPLAY names.
-    char* host = nullptr;
-    int number = 0;
-    int screen = 0;
-    if (xcb_parse_display(nullptr, &host, &number, &screen))
-        std::free(host);
-    else
-        screen = 0;
-    const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(screen);
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-        xcb_intern_atom_reply(connection,
-            xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(name.size()), name.data()),
-            nullptr),
-        &std::free);
-    if (!atom || atom->atom == XCB_ATOM_NONE)
-        return false;
-    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
-        xcb_get_selection_owner_reply(
-            connection, xcb_get_selection_owner(connection, atom->atom), nullptr),
-        &std::free);
-    return owner && owner->owner != XCB_WINDOW_NONE;
-}
-
 // The unique name that owns a well-known one; empty when none does or the bus does not answer.
 QString nameOwner(QDBusConnection& bus, const QString& name)
 {
@@ -116,6 +87,35 @@ std::string missingDisplay(std::string_view platform)
     return {};
 }
 
+bool xembedTrayPresent()
+{
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return false;
+    xcb_connection_t* connection = x11->connection();
+    // The screen that Qt's connection uses: the one DISPLAY names.
+    char* host = nullptr;
+    int number = 0;
+    int screen = 0;
+    if (xcb_parse_display(nullptr, &host, &number, &screen))
+        std::free(host);
+    else
+        screen = 0;
+    const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(screen);
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(connection,
+            xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(name.size()), name.data()),
+            nullptr),
+        &std::free);
+    if (!atom || atom->atom == XCB_ATOM_NONE)
+        return false;
+    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+        xcb_get_selection_owner_reply(
+            connection, xcb_get_selection_owner(connection, atom->atom), nullptr),
+        &std::free);
+    return owner && owner->owner != XCB_WINDOW_NONE;
+}
+
 bool compositorPlacesWindows()
 {
     return !vexo::environmentVariable("WAYLAND_DISPLAY").empty()
@@ -138,7 +138,7 @@ bool statusNotifierWatcherIsGnomeShell()
 
 bool notificationAreaPresent()
 {
-    return xembedTrayOwned() || statusNotifierHostPresent();
+    return xembedTrayPresent() || statusNotifierHostPresent();
 }
 
 bool waitForNotificationArea(std::chrono::milliseconds limit, const std::function<bool()>& stop)

@@ -31,6 +31,9 @@ bool notificationAreaPresent();
 // True when a StatusNotifierItem watcher with a host serves the session bus.
 bool statusNotifierHostPresent();
 
+// True when an XEmbed tray owns its selection on the X display Qt uses.
+bool xembedTrayPresent();
+
 // The session bus name of the StatusNotifierItem watcher, which the notification area's host
 // keeps.
 QString statusNotifierWatcherName();

@@ -12,6 +12,7 @@
 #include <QIcon>
 #include <QMouseEvent>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -24,11 +25,6 @@ public:
         m_since.start();
         m_images[0] = quietBellIcon();
         m_images[1] = ringingBellIcon();
-        // Until the window is built the icon shows the application's own bell.
-        m_icon.setIcon(windowBellIcon());
-        QObject::connect(&m_icon, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) { onActivated(reason); });
-        qApp->installEventFilter(this);
     }
 
     // On an XEmbed tray Qt reports a click when the left button goes down, and a double click
@@ -62,7 +58,8 @@ public:
     ~SystemTrayIcon() override
     {
         m_item.reset();
-        m_icon.hide();
+        if (m_icon)
+            m_icon->hide();
     }
 
     bool add() override
@@ -78,12 +75,11 @@ public:
             }
             m_item.reset();
         }
-        if (!QSystemTrayIcon::isSystemTrayAvailable())
+        if (!xembedTrayPresent() && !QSystemTrayIcon::isSystemTrayAvailable())
             return false;
-        m_icon.show();
-        if (!m_icon.isVisible())
-            return false;
-        followStatusNotifierHost();
+        // The notification area is there: its icon's window is made once the event loop runs,
+        // after the program's own window has been put on the screen.
+        QTimer::singleShot(0, this, [this] { showQtIcon(); });
         return true;
     }
 
@@ -94,13 +90,24 @@ public:
         m_index = index;
         if (m_item)
             m_item->setIcon(m_images[index]);
-        else
-            m_icon.setIcon(m_images[index]);
+        else if (m_icon)
+            m_icon->setIcon(m_images[index]);
     }
 
     int iconIndex() const override { return m_index; }
 
 private:
+    void showQtIcon()
+    {
+        m_icon
+            = std::make_unique<QSystemTrayIcon>(m_index < 0 ? windowBellIcon() : m_images[m_index]);
+        QObject::connect(m_icon.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) { onActivated(reason); });
+        qApp->installEventFilter(this);
+        m_icon->show();
+        followStatusNotifierHost();
+    }
+
     // The host is known by the session bus's owner of the watcher: decided when the icon is added
     // and again whenever another process takes the watcher over (a shell restarted, another
     // desktop's panel).
@@ -150,7 +157,8 @@ private:
         }
     }
 
-    QSystemTrayIcon m_icon;
+    // Qt's icon, on XEmbed (or wherever Qt finds a notification area that our item does not).
+    std::unique_ptr<QSystemTrayIcon> m_icon;
     QIcon m_images[2];
     int m_index = -1;
     TrayClicks m_clicks;

@@ -13,7 +13,9 @@ public:
     using QObject::QObject;
     ~TrayIcon() override = default;
 
-    // Adds the icon to the notification area; false when there is none to take it.
+    // Adds the icon to the notification area; false when there is none to take it. An icon that
+    // Qt draws in a window of its own (an XEmbed tray's) shows once the event loop runs, after
+    // the program's window.
     virtual bool add() = 0;
     // 0: the quiet yellow bell, 1: the red ringing bell. Setting the shown index changes nothing.
     virtual void setIconIndex(int index) = 0;
