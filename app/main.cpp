@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 #include "app/application.h"
 #include "app/desktop_session.h"
+#include "app/font_preload.h"
 #include "app/icons.h"
 #include "app/message_boxes.h"
 #include "app/plugin_folders.h"
@@ -55,6 +56,8 @@ int main(int argc, char** argv)
     int qtArgc = static_cast<int>(qtArgv.size()) - 1;
     const std::unique_ptr<MessageBoxes> boxes = makeSystemMessageBoxes();
     keepPluginsToQtsFolder(argc > 0 ? argv[0] : nullptr);
+    // Alongside the application object's own set-up, which uses no fonts.
+    const std::jthread fonts = preloadFontConfiguration();
     VexoApplication app(qtArgc, qtArgv.data(), *boxes);
     keepPluginsToQtsFolderAgain();
     std::unique_ptr<TForm1> form;
