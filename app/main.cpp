@@ -1,10 +1,10 @@
 #include "app/Unit1.h"
 #include "app/application.h"
 #include "app/desktop_session.h"
-#include "app/font_preload.h"
 #include "app/icons.h"
 #include "app/message_boxes.h"
 #include "app/plugin_folders.h"
+#include "app/preload.h"
 #include "app/session.h"
 #include "app/trace.h"
 #include "app/tray_icon.h"
@@ -60,6 +60,8 @@ int main(int argc, char** argv)
     const std::jthread fonts = preloadFontConfiguration();
     VexoApplication app(qtArgc, qtArgv.data(), *boxes);
     keepPluginsToQtsFolderAgain();
+    // Joined before the application object goes.
+    const std::jthread bus = preconnectSessionBus();
     std::unique_ptr<TForm1> form;
     std::unique_ptr<vexo::ToneGenerator> tone;
     vexo::SystemClock clock;
