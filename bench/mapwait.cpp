@@ -21,9 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
-#include <map>
 #include <poll.h>
 #include <string>
 #include <sys/prctl.h>
@@ -39,48 +37,17 @@ double nowMs()
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-// CPU time of the program's threads, from the scheduler's nanosecond counts: on a busy machine
-// this says more about the start's own cost than the wall time does. A thread's count goes with
-// the thread, so each one's last reading is kept: read every millisecond while the program
-// starts, one that ends before the map still counts, but for its last millisecond at most.
-class ThreadTimes {
-public:
-    explicit ThreadTimes(pid_t pid)
-        : m_tasks("/proc/" + std::to_string(pid) + "/task")
-    {
-    }
-
-    void read()
-    {
-        DIR* dir = opendir(m_tasks.c_str());
-        if (!dir)
-            return;
-        while (const dirent* entry = readdir(dir)) {
-            if (entry->d_name[0] == '.')
-                continue;
-            const std::string path = m_tasks + "/" + entry->d_name + "/schedstat";
-            if (FILE* file = std::fopen(path.c_str(), "r")) {
-                unsigned long long ns = 0;
-                if (std::fscanf(file, "%llu", &ns) == 1)
-                    m_lastNs[entry->d_name] = ns;
-                std::fclose(file);
-            }
-        }
-        closedir(dir);
-    }
-
-    double totalMs() const
-    {
-        double total = 0;
-        for (const auto& [thread, ns] : m_lastNs)
-            total += static_cast<double>(ns) / 1e6;
-        return total;
-    }
-
-private:
-    std::string m_tasks;
-    std::map<std::string, unsigned long long> m_lastNs;
-};
+// CPU time of all the program's threads so far, those that have ended included, from the
+// scheduler's nanosecond counts (the process's CPU-time clock): on a busy machine this says more
+// about the start's own cost than the wall time does.
+double cpuMs(pid_t pid)
+{
+    clockid_t clock {};
+    timespec used {};
+    if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &used) != 0)
+        return -1;
+    return static_cast<double>(used.tv_sec) * 1e3 + static_cast<double>(used.tv_nsec) / 1e6;
+}
 
 // Windows come and go while we look at them; a vanished one is simply not the one we want.
 int ignoreErrors(Display*, XErrorEvent*)
@@ -224,10 +191,7 @@ int main(int argc, char** argv)
     }
 
     const int fd = ConnectionNumber(display);
-    ThreadTimes times(child);
     for (;;) {
-        if (child)
-            times.read();
         while (XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);
@@ -238,8 +202,7 @@ int main(int argc, char** argv)
                 std::printf("window 0x%lx\n", event.xmap.window);
                 return 0;
             }
-            times.read();
-            std::printf("map_ms %.1f cpu_ms %.1f pid %d\n", mapped - start, times.totalMs(),
+            std::printf("map_ms %.1f cpu_ms %.1f pid %d\n", mapped - start, cpuMs(child),
                 static_cast<int>(child));
             std::fflush(stdout);
             endChild(child);
@@ -257,9 +220,7 @@ int main(int argc, char** argv)
             return 1;
         }
         pollfd poller { fd, POLLIN, 0 };
-        // Short waits, so that a program that dies early is noticed, and its threads are read
-        // often enough.
-        const int wait = child ? 1 : 50;
-        poll(&poller, 1, left < wait ? static_cast<int>(left) + 1 : wait);
+        // Short waits, so that a program that dies early is noticed.
+        poll(&poller, 1, left < 50 ? static_cast<int>(left) + 1 : 50);
     }
 }
