@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHideEvent>
 #include <QLabel>
@@ -66,12 +67,20 @@ QLabel* label(QWidget* parent, const char* text, int left, int top)
     return result;
 }
 
-// The face the layout was made for, else one with its metrics, else any sans-serif face.
+// The face the layout was made for, else one with its metrics, else any sans-serif face. A face
+// that is not installed is left out of the list: for a first name it cannot find, Qt ranks every
+// installed face as a stand-in before it tries the next name, which costs a millisecond.
 QFont windowFont()
 {
+    static const QStringList families = [] {
+        QStringList names { QStringLiteral("Liberation Sans"), QStringLiteral("Arial") };
+        if (QFontDatabase::families().contains(
+                QStringLiteral("MS Sans Serif"), Qt::CaseInsensitive))
+            names.prepend(QStringLiteral("MS Sans Serif"));
+        return names;
+    }();
     QFont font;
-    font.setFamilies({ QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-        QStringLiteral("Arial") });
+    font.setFamilies(families);
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     return font;
@@ -482,6 +491,19 @@ void TForm1::planSleep()
         return;
     }
     const vexo::LocalTime now = m_services.clock->now();
+    m_agenda.update(AlarmView->list(), m_timeSettings);
+    const vexo::Clock& clock = *m_services.clock;
+    const std::int64_t second = now.epochMs / 1000 - (now.epochMs % 1000 < 0 ? 1 : 0);
+    const std::int64_t wakeSecond = vexo::nextBusySecond(
+        second + 1, m_agenda, [&clock](std::int64_t t) { return clock.at(t); });
+    // Just after the second begins, as the clock's timer fires. Where nothing can wake the
+    // window, its timers go on.
+    if (!m_sleep->sleepUntil(wakeSecond * 1000 + 2)) {
+        if (m_asleep)
+            wakeUp();
+        return;
+    }
+    m_wakeSecond = wakeSecond;
     if (!m_asleep) {
         // Nothing is drawn while hidden: the clock and the banner stop until something is due.
         Timer1->stop();
@@ -490,13 +512,6 @@ void TForm1::planSleep()
         m_sleptAtMs = now.epochMs;
         m_sleptAtSteadyMs = m_services.clock->steadyMs();
     }
-    m_agenda.update(AlarmView->list(), m_timeSettings);
-    const vexo::Clock& clock = *m_services.clock;
-    const std::int64_t second = now.epochMs / 1000 - (now.epochMs % 1000 < 0 ? 1 : 0);
-    m_wakeSecond = vexo::nextBusySecond(
-        second + 1, m_agenda, [&clock](std::int64_t t) { return clock.at(t); });
-    // Just after the second begins, as the clock's timer fires.
-    m_sleep->sleepUntil(m_wakeSecond * 1000 + 2);
     Trace::event("sleep", std::to_string(m_wakeSecond - second));
 }
 
