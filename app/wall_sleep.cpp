@@ -2,6 +2,8 @@
 
 #include <QSocketNotifier>
 
+#include <memory>
+
 #include <cerrno>
 #include <cstring>
 #include <sys/inotify.h>
@@ -10,20 +12,22 @@
 
 namespace {
 
-class SystemSleep final : public WallSleep {
+// The descriptors a sleep waits on, made when the first sleep is asked for.
+class SleepDescriptors final {
 public:
-    explicit SystemSleep(int timer)
+    SleepDescriptors(int timer, WallSleep& owner)
         : m_timer(timer)
         , m_timerReady(timer, QSocketNotifier::Read)
+        , m_owner(owner)
     {
         m_timerReady.setEnabled(false);
-        connect(&m_timerReady, &QSocketNotifier::activated, this, [this] {
+        QObject::connect(&m_timerReady, &QSocketNotifier::activated, &owner, [this] {
             // A clock set ends the wait with ECANCELED; an expiry reads its count. Either way the
             // window plans again from the clock as it now is.
             std::uint64_t expiries = 0;
             [[maybe_unused]] const ssize_t got = ::read(m_timer, &expiries, sizeof expiries);
             m_timerReady.setEnabled(false);
-            emit woke();
+            emit m_owner.woke();
         });
         // The zone is /etc/localtime, which tools replace rather than rewrite: watch the folder
         // for that name.
@@ -39,14 +43,17 @@ public:
         if (m_zone >= 0) {
             m_zoneReady = std::make_unique<QSocketNotifier>(m_zone, QSocketNotifier::Read);
             m_zoneReady->setEnabled(false);
-            connect(m_zoneReady.get(), &QSocketNotifier::activated, this, [this] {
+            QObject::connect(m_zoneReady.get(), &QSocketNotifier::activated, &owner, [this] {
                 if (zoneChanged())
-                    emit woke();
+                    emit m_owner.woke();
             });
         }
     }
 
-    ~SystemSleep() override
+    SleepDescriptors(const SleepDescriptors&) = delete;
+    SleepDescriptors& operator=(const SleepDescriptors&) = delete;
+
+    ~SleepDescriptors()
     {
         m_zoneReady.reset();
         if (m_zone >= 0)
@@ -55,7 +62,7 @@ public:
         ::close(m_timer);
     }
 
-    void sleepUntil(std::int64_t epochMs) override
+    void sleepUntil(std::int64_t epochMs)
     {
         itimerspec spec {};
         spec.it_value.tv_sec = static_cast<time_t>(epochMs / 1000);
@@ -68,7 +75,7 @@ public:
         }
     }
 
-    void cancel() override
+    void cancel()
     {
         const itimerspec none {};
         ::timerfd_settime(m_timer, 0, &none, nullptr);
@@ -100,16 +107,38 @@ private:
 
     int m_timer;
     QSocketNotifier m_timerReady;
+    WallSleep& m_owner;
     int m_zone = -1;
     std::unique_ptr<QSocketNotifier> m_zoneReady;
+};
+
+class SystemSleep final : public WallSleep {
+public:
+    bool sleepUntil(std::int64_t epochMs) override
+    {
+        if (!m_descriptors) {
+            const int timer = ::timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
+            if (timer < 0)
+                return false;
+            m_descriptors = std::make_unique<SleepDescriptors>(timer, *this);
+        }
+        m_descriptors->sleepUntil(epochMs);
+        return true;
+    }
+
+    void cancel() override
+    {
+        if (m_descriptors)
+            m_descriptors->cancel();
+    }
+
+private:
+    std::unique_ptr<SleepDescriptors> m_descriptors;
 };
 
 } // namespace
 
 std::unique_ptr<WallSleep> makeSystemSleep()
 {
-    const int timer = ::timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (timer < 0)
-        return nullptr;
-    return std::make_unique<SystemSleep>(timer);
+    return std::make_unique<SystemSleep>();
 }

@@ -13,13 +13,14 @@ class WallSleep : public QObject {
 public:
     ~WallSleep() override = default;
     // Sleeps until epochMs (milliseconds since the Unix epoch, wall clock), replacing any sleep.
-    virtual void sleepUntil(std::int64_t epochMs) = 0;
+    // False when the system gives nothing to sleep on: then nothing will wake the caller.
+    virtual bool sleepUntil(std::int64_t epochMs) = 0;
     virtual void cancel() = 0;
 
 signals:
     void woke();
 };
 
-// A timerfd on CLOCK_REALTIME (cancelled by a clock set) and an inotify watch on /etc/localtime;
-// nothing when the system has neither.
+// A timerfd on CLOCK_REALTIME (cancelled by a clock set) and an inotify watch on /etc/localtime,
+// both made at the first sleep: a window that is never hidden never needs them.
 std::unique_ptr<WallSleep> makeSystemSleep();

@@ -59,10 +59,14 @@ struct ShiftedClock final : vexo::Clock {
 struct FakeSleep final : WallSleep {
     std::optional<std::int64_t> until;
     int sleeps = 0;
-    void sleepUntil(std::int64_t epochMs) override
+    bool refuse = false; // as a system without timerfd
+    bool sleepUntil(std::int64_t epochMs) override
     {
+        if (refuse)
+            return false;
         until = epochMs;
         ++sleeps;
+        return true;
     }
     void cancel() override { until.reset(); }
     void wake() { emit woke(); }

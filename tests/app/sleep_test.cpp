@@ -175,6 +175,24 @@ private slots:
         QVERIFY(!form.asleep());
         QCOMPARE(rig.sleep->sleeps, 0);
     }
+
+    // Where the system gives nothing to sleep on, the hidden window keeps its timers, and the
+    // alarm rings on its second all the same.
+    void withNothingToSleepOnTheTimersGoOn()
+    {
+        FormRig rig;
+        rig.alarms("7:30:05=Tea\r\n");
+        TForm1& form = rig.start();
+        rig.sleep->refuse = true;
+        setClock(rig.clock, 7, 30, 0, 300);
+        form.show();
+        form.hide();
+        QVERIFY(!form.asleep());
+        QVERIFY(running(form.Timer1));
+        setClock(rig.clock, 7, 30, 5, 2);
+        form.Timer1Timer();
+        QVERIFY(form.AlarmOn);
+    }
 };
 
 QTEST_MAIN(SleepTest)
