@@ -29,6 +29,21 @@ BASELINE_TITLE = "vexo-baseline"
 SOUND_THRESHOLD = 1000
 # A run of quiet samples longer than this (0.5 ms) is a gap, not a zero crossing of the tone.
 DROPOUT_SAMPLES = 24
+# The rig's PipeWire now and then loses whole 256-sample quanta from its own recording: a plain
+# file that pacat plays through it, recorded by parec, shows the same gaps.
+PIPEWIRE_QUANTUM = 256
+
+
+def recording_gaps(figures):
+    """Of a PipeWire ring's gaps, those that are the recording's: whole quanta (give or take the
+    quiet samples of a zero crossing at each edge) while the stream reported no underflow. Any
+    other gap, or any gap beside an underflow, counts against the tone."""
+    if figures.get("underflows") != 0:
+        return []
+    edge = 4
+    return [n for n in figures["dropout_samples"]
+            if n >= PIPEWIRE_QUANTUM - edge
+            and min(n % PIPEWIRE_QUANTUM, PIPEWIRE_QUANTUM - n % PIPEWIRE_QUANTUM) <= edge]
 
 
 def log(message):
@@ -949,8 +964,11 @@ def build_rows(r):
                     "goal < 20 ms", upper < 20)
         if "pipewire" in g:
             p = g["pipewire"]
-            add(f"Ringing on PipeWire: dropouts ({p['dropouts']}), longest (ms)",
-                fmt(p["longest_dropout_ms"]), "", "goal none", p["dropouts"] == 0)
+            tone = list(p["dropout_samples"])
+            for n in recording_gaps(p):
+                tone.remove(n)
+            add(f"Ringing on PipeWire: dropouts in the tone ({len(tone)}), longest (ms)",
+                fmt(max(tone, default=0) / e2e.RATE * 1000), "", "goal none", not tone)
             add("Ringing on PipeWire: CPU, % of one core", fmt(p["cpu_fraction"] * 100, 2), "",
                 "goal < 1 %", p["cpu_fraction"] < 0.01)
         add("Tone pitch (Hz, sox)", fmt(g["pitch_hz"]), "", "700 set")
@@ -1057,10 +1075,12 @@ def render(r, mode):
         p = g.get("pipewire", {})
         if p.get("dropouts"):
             notes.append("PipeWire: the gaps in the recording are "
-                         + ", ".join(str(n) for n in p["dropout_samples"]) + " samples long; "
-                         "gaps of one 256-sample quantum also come when pacat plays a plain file "
-                         "through this rig's PipeWire and parec records it, so a gap of that "
-                         "length is the rig's recording, not the tone.")
+                         + ", ".join(str(n) for n in p["dropout_samples"]) + " samples long, "
+                         f"with {p.get('underflows')} underflows reported by the stream; gaps "
+                         f"of whole {PIPEWIRE_QUANTUM}-sample quanta also come when pacat plays "
+                         "a plain file through this rig's PipeWire and parec records it, so "
+                         "such a gap without an underflow is the rig's recording, not the tone "
+                         "(" + (", ".join(str(n) for n in recording_gaps(p)) or "none") + ").")
         if "pipewire_error" in g:
             notes.append(f"PipeWire: not measured ({g['pipewire_error']}).")
     if "startup" in r:
