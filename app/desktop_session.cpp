@@ -101,17 +101,24 @@ bool xembedTrayPresent()
         std::free(host);
     else
         screen = 0;
-    const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(screen);
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-        xcb_intern_atom_reply(connection,
-            xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(name.size()), name.data()),
-            nullptr),
-        &std::free);
-    if (!atom || atom->atom == XCB_ATOM_NONE)
-        return false;
+    // An atom lives as long as the display: once a tray has made the name, the start's later
+    // checks need one round trip to the server, not two.
+    static xcb_atom_t selection = XCB_ATOM_NONE;
+    if (selection == XCB_ATOM_NONE) {
+        const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(screen);
+        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+            xcb_intern_atom_reply(connection,
+                xcb_intern_atom(
+                    connection, 1, static_cast<std::uint16_t>(name.size()), name.data()),
+                nullptr),
+            &std::free);
+        if (!atom || atom->atom == XCB_ATOM_NONE)
+            return false;
+        selection = atom->atom;
+    }
     const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
         xcb_get_selection_owner_reply(
-            connection, xcb_get_selection_owner(connection, atom->atom), nullptr),
+            connection, xcb_get_selection_owner(connection, selection), nullptr),
         &std::free);
     return owner && owner->owner != XCB_WINDOW_NONE;
 }

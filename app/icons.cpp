@@ -1,5 +1,6 @@
 #include "app/icons.h"
 
+#include <QImage>
 #include <QPixmap>
 
 #include "app/icons/bell16_quiet.xpm"
@@ -8,7 +9,10 @@
 
 QIcon windowBellIcon()
 {
-    return QIcon(QPixmap(bell32_xpm));
+    // Read from its text once: the application, the window and the tray each ask for it at the
+    // start. An image is plain memory, safe to keep until the program's end.
+    static const QImage image(bell32_xpm);
+    return QIcon(QPixmap::fromImage(image));
 }
 
 QIcon quietBellIcon()
