@@ -93,18 +93,18 @@ bool xembedTrayPresent()
     if (!x11 || !x11->connection())
         return false;
     xcb_connection_t* connection = x11->connection();
-    // The screen that Qt's connection uses: the one DISPLAY names.
-    char* host = nullptr;
-    int number = 0;
-    int screen = 0;
-    if (xcb_parse_display(nullptr, &host, &number, &screen))
-        std::free(host);
-    else
-        screen = 0;
     // An atom lives as long as the display: once a tray has made the name, the start's later
     // checks need one round trip to the server, not two.
     static xcb_atom_t selection = XCB_ATOM_NONE;
     if (selection == XCB_ATOM_NONE) {
+        // The screen that Qt's connection uses: the one DISPLAY names.
+        char* host = nullptr;
+        int number = 0;
+        int screen = 0;
+        if (xcb_parse_display(nullptr, &host, &number, &screen))
+            std::free(host);
+        else
+            screen = 0;
         const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(screen);
         const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
             xcb_intern_atom_reply(connection,
