@@ -54,6 +54,12 @@ MonthCalendar::MonthCalendar(QWidget* parent)
     followDirectionAndPalette();
 }
 
+void MonthCalendar::setToday(QDate date)
+{
+    m_today = date;
+    update();
+}
+
 void MonthCalendar::setSelectedDate(QDate date)
 {
     if (!date.isValid())
@@ -171,7 +177,7 @@ void MonthCalendar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QPalette& colours = palette();
-    const QDate today = QDate::currentDate();
+    const QDate circled = today();
 
     const QRect bar(0, 0, width(), m_titleHeight);
     painter.fillRect(bar, colours.color(QPalette::Highlight));
@@ -219,7 +225,7 @@ void MonthCalendar::paintEvent(QPaintEvent*)
             }
             painter.setPen(ink);
             painter.drawText(cell, Qt::AlignCenter, QString::number(date.day()));
-            if (date == today) {
+            if (date == circled) {
                 painter.save();
                 painter.setRenderHint(QPainter::Antialiasing);
                 painter.setPen(QPen(kTodayCircle, 1));

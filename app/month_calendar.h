@@ -24,6 +24,9 @@ public:
     void showPreviousMonth() { showMonth(m_shown.addMonths(-1)); }
     Qt::DayOfWeek firstDayOfWeek() const { return m_firstDay; }
     void setFirstDayOfWeek(Qt::DayOfWeek day);
+    // The date drawn circled: the system's date, unless one was set (a test's own day).
+    QDate today() const { return m_today.isValid() ? m_today : QDate::currentDate(); }
+    void setToday(QDate date);
 
     // The grid: six rows of seven days, row 0 holding the first of the shown month.
     static constexpr int kRows = 6;
@@ -70,6 +73,7 @@ private:
 
     QDate m_shown; // the first of the shown month
     QDate m_selected;
+    QDate m_today;
     Qt::DayOfWeek m_firstDay = Qt::Monday;
     int m_titleHeight = 0;
     QToolButton* m_previous;

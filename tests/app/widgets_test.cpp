@@ -253,55 +253,72 @@ private slots:
     }
 
     // Today is circled in dark red, the selected date stands in the highlight, and the arrows and
-    // the month's name are in the highlighted text's colour on the title bar.
+    // the month's name are in the highlighted text's colour on the title bar. The days are chosen
+    // for their digits (a lone 1 has the least ink) and their places: the first and the last row,
+    // the first and the last column, a week 53.
+    void monthCalendarDrawsTodayAndTheSelection_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<int>("row");
+        QTest::newRow("the 1st, first row") << QDate(2027, 1, 1) << 0;
+        QTest::newRow("the 4th, first column") << QDate(2027, 1, 4) << 1;
+        QTest::newRow("the 11th") << QDate(2027, 1, 11) << 2;
+        QTest::newRow("the 18th") << QDate(2027, 2, 18) << 2;
+        QTest::newRow("the 28th") << QDate(2027, 2, 28) << 3;
+        QTest::newRow("the 31st, last column") << QDate(2027, 1, 31) << 4;
+        QTest::newRow("the 31st, last row") << QDate(2026, 8, 31) << 5;
+        QTest::newRow("week 53") << QDate(2026, 12, 31) << 4;
+    }
     void monthCalendarDrawsTodayAndTheSelection()
     {
+        QFETCH(QDate, today);
+        QFETCH(int, row);
         MonthCalendar calendar;
-        const QDate today = QDate::currentDate();
+        calendar.setFirstDayOfWeek(Qt::Monday);
+        calendar.setToday(today);
         calendar.setSelectedDate(today);
         calendar.resize(191, 154);
         const QImage shot = calendar.grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QPalette colours = calendar.palette();
-        const auto inkIn = [&](const QRect& area, const QColor& colour, int tolerance) {
-            int count = 0;
-            for (int x = area.left(); x <= area.right(); ++x)
-                for (int y = area.top(); y <= area.bottom(); ++y) {
-                    const QColor pixel(shot.pixel(x, y));
-                    count += std::abs(pixel.red() - colour.red()) <= tolerance
-                        && std::abs(pixel.green() - colour.green()) <= tolerance
-                        && std::abs(pixel.blue() - colour.blue()) <= tolerance;
-                }
-            return count;
-        };
-        QRect cell;
-        for (int row = 0; row < MonthCalendar::kRows; ++row)
-            for (int column = 0; column < MonthCalendar::kColumns; ++column)
-                if (calendar.dateForCell(row, column) == today)
-                    cell = calendar.cellRect(row, column);
-        QVERIFY(cell.isValid());
-        // A corner of the cell lies outside the circle.
-        QCOMPARE(QColor(shot.pixel(cell.left() + 1, cell.top() + 1)),
-            colours.color(QPalette::Highlight));
-        QVERIFY(inkIn(cell, QColor(128, 0, 0), 40) > 8);
-        QVERIFY(inkIn(cell, colours.color(QPalette::HighlightedText), 0) > 4);
-        // Styles draw arrows softened: nearer the text's colour than the bar's is ink.
+        const QColor bar = colours.color(QPalette::Highlight);
+        const QColor text = colours.color(QPalette::HighlightedText);
+        const QColor circle(128, 0, 0);
         const auto distance = [](const QColor& a, const QColor& b) {
             return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green())
                 + std::abs(a.blue() - b.blue());
         };
-        for (auto* button : calendar.findChildren<QToolButton*>()) {
-            int ink = 0;
-            const QRect area = button->geometry();
+        // Ink of a colour: pixels nearer to it than to every other colour drawn there, so that
+        // smoothed edges count for the colour they lean to, whatever the font and its hinting.
+        const auto inkIn = [&](const QRect& area, const QColor& colour) {
+            int count = 0;
             for (int x = area.left(); x <= area.right(); ++x)
                 for (int y = area.top(); y <= area.bottom(); ++y) {
                     const QColor pixel(shot.pixel(x, y));
-                    ink += distance(pixel, colours.color(QPalette::HighlightedText))
-                        < distance(pixel, colours.color(QPalette::Highlight));
+                    const int near = distance(pixel, colour);
+                    count += near < distance(pixel, bar) && near <= distance(pixel, text)
+                        && near <= distance(pixel, circle);
                 }
-            QVERIFY(ink > 4);
-        }
-        const QRect bar(40, 0, 191 - 80, calendar.cellRect(0, 0).top() / 3);
-        QVERIFY(inkIn(bar, colours.color(QPalette::HighlightedText), 0) > 20);
+            return count;
+        };
+        int column = -1;
+        for (int c = 0; c < MonthCalendar::kColumns; ++c)
+            if (calendar.dateForCell(row, c) == today)
+                column = c;
+        QVERIFY2(column >= 0, "the day is not in its row");
+        const QRect cell = calendar.cellRect(row, column);
+        // A corner of the cell lies outside the circle.
+        QCOMPARE(QColor(shot.pixel(cell.left() + 1, cell.top() + 1)), bar);
+        QVERIFY(inkIn(cell, circle) > 8);
+        QVERIFY(inkIn(cell, text) > 4);
+        // Nothing else is highlighted: the neighbouring day is drawn plain.
+        const QRect other = calendar.cellRect(row, column == 0 ? 1 : column - 1);
+        QCOMPARE(
+            QColor(shot.pixel(other.left() + 1, other.top() + 1)), colours.color(QPalette::Base));
+        // Styles draw arrows softened: nearer the text's colour than the bar's is ink.
+        for (auto* button : calendar.findChildren<QToolButton*>())
+            QVERIFY(inkIn(button->geometry(), text) > 4);
+        const QRect title(40, 0, 191 - 80, calendar.cellRect(0, 0).top() / 3);
+        QVERIFY(inkIn(title, text) > 20);
     }
 
     void bevelFrameLeavesWhatAPlainFrameLeaves()
