@@ -29,12 +29,15 @@ PACKAGE_PACKAGES=(debhelper dpkg-dev lintian appstream desktop-file-utils man-db
 # end-to-end rig (Python; libx11-6 for its questions to the X server).
 HEADLESS_PACKAGES=(python3 libx11-6 xvfb xauth trayer imagemagick x11-utils xdotool fonts-dejavu-core)
 # The test rig: unit tests, the end-to-end suite's display, tray, audio server and tools.
-TEST_PACKAGES=(googletest libgtest-dev python3 xdotool sox pulseaudio pulseaudio-utils
+TEST_PACKAGES=(googletest libgtest-dev python3 xdotool sox pulseaudio pulseaudio-utils faketime
     desktop-file-utils locales libx11-dev openbox clang libclang-rt-14-dev clang-format
     python3-gi hicolor-icon-theme python3-pyatspi at-spi2-core
     dbus dbus-daemon libglib2.0-bin xfce4-panel sway waybar xwayland qt6-wayland
     pipewire pipewire-pulse wireplumber passwd libglib2.0-dev libbenchmark-dev
     gnome-shell gnome-shell-extension-appindicator plasma-workspace plasma-desktop kwin-x11)
+# faketime: the in-process suites run again on chosen dates (tests/dates).
+# at-spi2-core also ships /etc/xdg/autostart, which each end-to-end test hides behind an empty
+# folder of its own.
 # python3-gi: the install test reads the launcher as GLib does; hicolor-icon-theme: the icon
 # theme's index that its lookup follows. python3-pyatspi, at-spi2-core (the accessibility bus),
 # dbus-daemon and libglib2.0-bin (gdbus): the accessibility test reads the window as a screen

@@ -38,14 +38,16 @@ struct FixedClock final : vexo::Clock {
 
 // A clock that runs with the wall clock, shifted so that it started at a chosen time of day.
 struct ShiftedClock final : vexo::Clock {
+    // Shifted on the UTC clock, whose days all have 24 hours: a shift across a change of the
+    // machine's local offset would land an hour off the time asked for.
     explicit ShiftedClock(QTime start)
     {
-        const QDateTime real = QDateTime::currentDateTime();
+        const QDateTime real = QDateTime::currentDateTimeUtc();
         m_offsetMs = real.time().msecsTo(start);
     }
     vexo::LocalTime now() const override
     {
-        const QDateTime real = QDateTime::currentDateTime();
+        const QDateTime real = QDateTime::currentDateTimeUtc();
         const QDateTime shifted = real.addMSecs(m_offsetMs);
         const QTime t = shifted.time();
         const QDate d = shifted.date();
