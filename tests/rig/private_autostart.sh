@@ -15,4 +15,4 @@ if [ ! -d "$folder" ]; then
     exit 1
 fi
 exec unshare --mount --propagation private sh -c '
-    mount -t tmpfs -o mode=0755 vexo-autostart "$0" && shift && exec "$@"' "$folder" "$@"
+    mount -t tmpfs -o mode=0755 vexo-autostart "$0" && exec "$@"' "$folder" "$@"
