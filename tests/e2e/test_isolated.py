@@ -13,6 +13,7 @@ import sys
 import unittest
 
 FOLDER = "/etc/xdg/autostart"
+KEYMAPS = "/var/lib/xkb"
 WRAPPER = None
 
 
@@ -25,15 +26,19 @@ class Isolated(unittest.TestCase):
         if os.getuid() != 0:
             self.skipTest("only root makes the private folder (anyone else cannot write it)")
         before = listing()
+        keymaps = sorted(os.listdir(KEYMAPS))
         inside = subprocess.run(
             # Writes only into a folder that it found empty, so that a wrapper that fails to
             # hide the machine's folder never writes there.
             [WRAPPER, "sh", "-c", f'test -z "$(ls -A {FOLDER})" || exit 3; echo "[Desktop Entry]" '
-                                  f'> {FOLDER}/vexo-alarm.desktop && ls -A {FOLDER}'],
+                                  f'> {FOLDER}/vexo-alarm.desktop && ls -A {FOLDER} && '
+                                  # The X servers' compiled keymaps: a folder of the test's too.
+                                  f'test -z "$(ls -A {KEYMAPS})" && touch {KEYMAPS}/server-0.xkm'],
             capture_output=True, text=True, timeout=30)
         self.assertEqual(inside.returncode, 0, inside.stderr)
         self.assertEqual(inside.stdout, "vexo-alarm.desktop\n")
         self.assertEqual(listing(), before)
+        self.assertEqual(sorted(os.listdir(KEYMAPS)), keymaps)
 
     def test_a_display_of_the_same_number_as_the_machines_serves_apart(self):
         if os.getuid() != 0:
