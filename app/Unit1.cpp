@@ -16,8 +16,10 @@
 #include "app/trace.h"
 #include "app/tray_icon.h"
 #include "app/wall_timer.h"
+#include "app/x11_frame.h"
 #include "engine/banner.h"
 #include "engine/tick.h"
+#include "files/stderr_line.h"
 #include "settings/profile_file.h"
 
 #include <QAbstractItemModel>
@@ -35,6 +37,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -52,6 +55,12 @@ constexpr int kRingingPassTimeoutMs = 100;
 // X11 carries window coordinates in 16 bits (Qt's X11 back-end clamps to this range too), and
 // near the ends of the int range Qt's own arithmetic on the window's rectangle overflows.
 constexpr int kPlaceableLimit = 32767;
+
+QPoint placeable(QPoint position)
+{
+    return { std::clamp(position.x(), -kPlaceableLimit, kPlaceableLimit),
+        std::clamp(position.y(), -kPlaceableLimit, kPlaceableLimit) };
+}
 
 template <typename Widget> Widget* place(Widget* widget, int left, int top, int width, int height)
 {
@@ -139,6 +148,7 @@ TForm1::TForm1(FormServices services)
     : m_services(std::move(services))
     , m_boxes(*m_services.boxes)
     , m_files(vexo::FilePlaces(m_services.executablePath, m_services.userFilesFolder))
+    , m_frame(std::make_unique<X11Frame>(*this))
 {
     m_boxes.setOwner(this);
     m_timeSettings = m_services.timeSettings ? m_services.timeSettings() : vexo::TimeSettings {};
@@ -327,16 +337,38 @@ QSize TForm1::contentSize() const
 
 QPoint TForm1::position() const
 {
+    // Where the window manager drew the frame, to the pixel; the position given while the frame
+    // stands where it was placed for it.
+    if (!m_services.compositorPlacesWindow)
+        if (const std::optional<QPoint> frame = m_frame->origin())
+            return *frame == placeable(m_position) ? m_position : *frame;
     return pos() == m_placedAt ? m_position : toScreenPixels(pos(), screen());
 }
 
 void TForm1::placeAt(QPoint position)
 {
     m_position = position;
-    const QPoint placeable(std::clamp(position.x(), -kPlaceableLimit, kPlaceableLimit),
-        std::clamp(position.y(), -kPlaceableLimit, kPlaceableLimit));
-    move(fromScreenPixels(placeable, screenAt(placeable)));
+    const QPoint at = placeable(position);
+    move(fromScreenPixels(at, screenAt(at)));
     m_placedAt = pos();
+    m_frame->forget();
+}
+
+void TForm1::placeFrameBeforeMap()
+{
+    if (m_services.compositorPlacesWindow || pos() != m_placedAt)
+        return;
+    // Qt asks the window manager to put the frame's corner at the window's position only for a
+    // window whose native window is made at its first show; a box shown before it (the start
+    // sequence's) made it earlier, and the inner corner would stand there instead, the title bar
+    // above it off the screen.
+    if (QWindow* window = windowHandle()) {
+        // The native window is brought to the widget's geometry first: one that differs would be
+        // set again at the show, by the inner corner.
+        window->setGeometry(geometry());
+        window->setFramePosition(geometry().topLeft());
+    }
+    m_frame->placeBeforeMap(placeable(m_position));
 }
 
 QScreen* TForm1::screenAt(QPoint screenPixels) const
@@ -357,8 +389,15 @@ void TForm1::applySizingRule()
     m_sizing = true;
     if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
         setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
-    if (size() != contentSize())
+    if (size() != contentSize()) {
+        // Qt sends the position with the size, rounded in its scaled coordinates: on a scaled
+        // screen the window would move by a pixel at each resize.
+        const std::optional<QPoint> frame
+            = m_services.compositorPlacesWindow ? std::nullopt : m_frame->origin();
         resize(contentSize());
+        if (frame)
+            m_frame->moveTo(*frame);
+    }
     m_sizing = false;
 }
 
@@ -609,6 +648,22 @@ void TForm1::FormClose()
     saveFiles(AlarmView->list());
 }
 
+bool TForm1::closeWithoutDisplay()
+{
+    // On X11 the connection says whether it broke; Wayland's is not to be asked from here.
+    if (m_closed
+        || (QGuiApplication::platformName() == QLatin1String("xcb")
+            && !m_frame->connectionBroken()))
+        return false;
+    try {
+        FormClose();
+    } catch (...) {
+        // No box can be shown: the reason goes where a user at a terminal reads it.
+        vexo::stderrLine(errorBoxText(exceptionText(std::current_exception())));
+    }
+    return true;
+}
+
 void TForm1::saveCheckpoint()
 {
     // The list on screen keeps its empty entries: the user may be filling one in.
@@ -713,6 +768,11 @@ void TForm1::restoreFromTray()
 void TForm1::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Sent before the window is mapped.
+    if (!m_mapped && !event->spontaneous()) {
+        m_mapped = true;
+        placeFrameBeforeMap();
+    }
     m_hiddenByUser = false;
     planSleep();
 }

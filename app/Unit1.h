@@ -37,6 +37,7 @@ class WallTimer;
 class TCSpinEdit;
 class TimePicker;
 class TrayIcon;
+class X11Frame;
 
 // What the window needs of the machine; the program entry passes the real services, tests pass
 // fakes.
@@ -121,6 +122,9 @@ public:
     // A session checkpoint: both files are saved as a close would save them, and the window
     // stays as it is.
     void saveCheckpoint();
+    // The display has gone under the program: the close's save, without the window, which can no
+    // longer be hidden. False when the display still answers, or the window was closed already.
+    bool closeWithoutDisplay();
     void ProbeRunEntry();
 
     // Where the alarms file and the settings file are read and written.
@@ -188,6 +192,8 @@ private:
     void placeAt(QPoint position);
     // The screen that shows a point given in screen pixels; the window's own when none does.
     QScreen* screenAt(QPoint screenPixels) const;
+    // Before the first map: the frame's corner goes to the position given, to the screen pixel.
+    void placeFrameBeforeMap();
 
     FormServices m_services;
     MessageBoxes& m_boxes;
@@ -221,4 +227,7 @@ private:
     // position given is its position.
     QPoint m_position;
     QPoint m_placedAt;
+    // Where the window manager drew the frame, read from the X server.
+    std::unique_ptr<X11Frame> m_frame;
+    bool m_mapped = false;
 };

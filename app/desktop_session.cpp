@@ -1,5 +1,6 @@
 #include "app/desktop_session.h"
 
+#include "files/stderr_line.h"
 #include "platform/environment.h"
 
 #include <QDBusConnection>
@@ -14,7 +15,13 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -31,7 +38,79 @@ QString nameOwner(QDBusConnection& bus, const QString& name)
     return reply.arguments().constFirst().toString();
 }
 
+// Whether a Wayland compositor listens on the socket that `name` (WAYLAND_DISPLAY) names: a path,
+// or a name in XDG_RUNTIME_DIR.
+bool waylandDisplayAnswers(std::string_view name)
+{
+    std::string path(name);
+    if (!path.starts_with('/'))
+        path = std::string(vexo::environmentVariable("XDG_RUNTIME_DIR")) + '/' + path;
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.data(), path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return true; // nothing known: Qt finds out
+    const bool answers
+        = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return answers;
+}
+
+// The context's strings are Qt's own literals, which outlive the guard.
+struct HeldMessage {
+    QtMsgType type;
+    const char* file;
+    int line;
+    const char* function;
+    const char* category;
+    QString text;
+};
+
+struct StartGuardState {
+    QtMessageHandler previous = nullptr;
+    std::string platform;
+    std::vector<HeldMessage> held;
+};
+
+StartGuardState* startGuard = nullptr;
+
+void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtFatalMsg) {
+        // The platform could not be started: no window can be shown.
+        const std::string platform = startGuard->platform.empty()
+            ? std::string(vexo::environmentVariable("QT_QPA_PLATFORM"))
+            : startGuard->platform;
+        vexo::stderrLine("no display to show the window on: Qt could not start "
+            + (platform.empty() ? std::string("its platform")
+                                : "the platform \"" + platform + '"'));
+        std::_Exit(0);
+    }
+    startGuard->held.push_back(
+        { type, context.file, context.line, context.function, context.category, text });
+}
+
 } // namespace
+
+PlatformStartGuard::PlatformStartGuard(std::string_view platform)
+{
+    startGuard = new StartGuardState { nullptr, std::string(platform), {} };
+    startGuard->previous = qInstallMessageHandler(holdMessage);
+}
+
+PlatformStartGuard::~PlatformStartGuard()
+{
+    qInstallMessageHandler(startGuard->previous);
+    const std::unique_ptr<StartGuardState> state(std::exchange(startGuard, nullptr));
+    for (const HeldMessage& message : state->held) {
+        const QMessageLogContext context(
+            message.file, message.line, message.function, message.category);
+        qt_message_output(message.type, context, message.text);
+    }
+}
 
 bool statusNotifierHostPresent()
 {
@@ -72,9 +151,15 @@ std::string missingDisplay(std::string_view platform)
     // Qt's other platforms (offscreen, vnc, ...) need no display of the session's.
     if (!chosen.empty() && !x11 && !wayland)
         return {};
-    if (wayland || (!x11 && !vexo::environmentVariable("WAYLAND_DISPLAY").empty()))
-        return vexo::environmentVariable("WAYLAND_DISPLAY").empty() ? "WAYLAND_DISPLAY is not set"
-                                                                    : "";
+    if (wayland || (!x11 && !vexo::environmentVariable("WAYLAND_DISPLAY").empty())) {
+        const std::string_view name = vexo::environmentVariable("WAYLAND_DISPLAY");
+        if (name.empty())
+            return "WAYLAND_DISPLAY is not set";
+        // Qt would end the program by abort() on a compositor it cannot reach.
+        if (!waylandDisplayAnswers(name))
+            return "the Wayland display " + std::string(name) + " does not answer";
+        return {};
+    }
     if (vexo::environmentVariable("DISPLAY").empty())
         return x11 ? "DISPLAY is not set" : "neither DISPLAY nor WAYLAND_DISPLAY is set";
     // Qt would end the program by abort() on a display it cannot reach.

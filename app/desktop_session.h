@@ -16,9 +16,23 @@ std::string qtPlatformFor(
 std::string qtPlatformForSession();
 
 // Why no window can be shown in this session, or empty when a display is at hand (or the platform
-// chosen needs none): no DISPLAY and no WAYLAND_DISPLAY, or an X display that does not answer.
+// chosen needs none): no DISPLAY and no WAYLAND_DISPLAY, or an X or Wayland display that does not
+// answer (a socket left behind by a session that has ended).
 // `platform` is what the program asks Qt for, qtPlatformForSession's answer.
 std::string missingDisplay(std::string_view platform);
+
+// While it lives (around the application object's construction), Qt's messages are held back; a
+// platform that Qt cannot start, which Qt would end with a page of text and abort(), ends the
+// program instead with one line on stderr saying so, and exit code 0, as for a missing display.
+// When it goes, the messages held back are passed on as Qt would have printed them.
+class PlatformStartGuard {
+public:
+    // `platform` is what the program asks Qt for, qtPlatformForSession's answer.
+    explicit PlatformStartGuard(std::string_view platform);
+    ~PlatformStartGuard();
+    PlatformStartGuard(const PlatformStartGuard&) = delete;
+    PlatformStartGuard& operator=(const PlatformStartGuard&) = delete;
+};
 
 // True on a Wayland session: the compositor, not the program, decides where the window goes (and
 // a Wayland client is not even told where that is).

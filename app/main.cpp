@@ -19,6 +19,7 @@
 #include <chrono>
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,9 @@ int main(int argc, char** argv)
     keepPluginsToQtsFolder(argc > 0 ? argv[0] : nullptr);
     // Alongside the application object's own set-up, which uses no fonts.
     const std::jthread fonts = preloadFontConfiguration();
+    std::optional<PlatformStartGuard> platformStart(std::in_place, platform);
     VexoApplication app(qtArgc, qtArgv.data(), *boxes);
+    platformStart.reset();
     keepPluginsToQtsFolderAgain();
     // Joined before the application object goes.
     const std::jthread bus = preconnectSessionBus();
@@ -108,6 +111,7 @@ int main(int argc, char** argv)
 
         form = std::make_unique<TForm1>(std::move(services));
         followSession(app, *form);
+        saveWhenDisplayGoes(*form);
         if (closeRequested) {
             form->close();
             return 0;

@@ -203,6 +203,26 @@ class X11:
         except KeyError:
             return None  # gone between the two questions
 
+    def frame(self, wid):
+        """The window as the window manager draws it: the ancestor of the window that is a child
+        of the root window (the frame a reparenting window manager made), or the window itself
+        when nothing framed it. None when it is gone."""
+        top = str(wid)
+        while True:
+            tree = self.run(["xwininfo", "-children", "-id", top])
+            if tree.returncode != 0:
+                return None
+            parent = root = None
+            for line in tree.stdout.splitlines():
+                line = line.strip()
+                if line.startswith("Root window id:"):
+                    root = line.split()[3]
+                elif line.startswith("Parent window id:"):
+                    parent = line.split()[3]
+            if parent is None or parent == root:
+                return self.window(int(top, 0))
+            top = parent
+
     def named_windows(self):
         """Every top-level window titled "Vexo alarm": the main window and the program's boxes
         (the notification-area icon has no title)."""
