@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """Started with no display to show its window on, the program says so in one line on stderr and
-ends with exit code 0, having touched neither file: no abort, no core.
+ends with exit code 0, having touched neither file: no abort, no core. The display may be missing,
+gone (a socket left behind by a session that ended), or one that Qt has no platform for.
 
 Run: test_no_display.py --binary <vexo-alarm> --xclose <xclose>
 """
 
+import os
+import socket
 import unittest
 
 import rig
@@ -21,9 +24,24 @@ class NoDisplay(unittest.TestCase):
              "the X display :64999 does not answer"),
             ("the X platform chosen, no DISPLAY", {"QT_QPA_PLATFORM": "xcb"},
              "DISPLAY is not set"),
+            ("a Wayland socket left behind, no DISPLAY", {"WAYLAND_DISPLAY": "wayland-gone"},
+             "the Wayland display wayland-gone does not answer"),
+            ("the same, the Wayland platform chosen",
+             {"WAYLAND_DISPLAY": "wayland-gone", "QT_QPA_PLATFORM": "wayland"},
+             "the Wayland display wayland-gone does not answer"),
+            ("the same beside an X display that does not answer",
+             {"WAYLAND_DISPLAY": "wayland-gone", "DISPLAY": ":64999"},
+             "the X display :64999 does not answer"),
+            ("a platform that Qt does not have", {"QT_QPA_PLATFORM": "nonesuch"},
+             'Qt could not start the platform "nonesuch"'),
         )
         for name, variables, reason in cases:
             with self.subTest(name), Rig("no-display") as r:
+                # A compositor's socket whose compositor has ended: the file is there, and
+                # nothing listens on it.
+                stale = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                stale.bind(os.path.join(r.runtime, "wayland-gone"))
+                stale.close()
                 r.write_alarms(ALARMS)
                 r.start_app(platform=None, **variables)
                 r.assert_exit_ok()
