@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """On a scaled screen (Xft.dpi 144, which Qt scales by 1.5) the settings file holds the window's
-position in the screen's own pixels: the window comes up where FormLeft and FormTop say, and a
-window moved on the screen is saved where it stands.
+position in the screen's own pixels: the window comes up where FormLeft and FormTop say, to the
+pixel, with odd values as with even ones (a third of a pixel in Qt's own coordinates), under a
+window manager by its frame; a window moved on the screen is saved where it stands, and the
+saved values are the place it stood at.
 
 Run: test_scaled_screen.py --binary <vexo-alarm> --xclose <xclose>
 """
@@ -10,34 +12,65 @@ import os
 import unittest
 
 import rig
-from rig import Rig, wait_until
+from rig import Rig, poll, wait_until
+
+# (FormLeft, FormTop): even, odd, and a third of a Qt pixel either way.
+PLACES = ((200, 100), (301, 301), (7, 11), (100, 203))
+
+
+def scaled_display(r):
+    r.start_display()
+    resources = os.path.join(r.root, "resources")
+    with open(resources, "w") as file:
+        file.write("Xft.dpi: 144\n")
+    merged = r.run(["xrdb", "-merge", resources])
+    if merged.returncode != 0:
+        raise AssertionError(merged.stderr)
 
 
 class ScaledScreen(unittest.TestCase):
     def test_position_in_screen_pixels(self):
         with Rig("scaled-screen") as r:
-            r.start_display()
-            resources = os.path.join(r.root, "resources")
-            with open(resources, "w") as file:
-                file.write("Xft.dpi: 144\n")
-            merged = r.run(["xrdb", "-merge", resources])
-            self.assertEqual(merged.returncode, 0, merged.stderr)
+            scaled_display(r)
             r.start_tray()
             r.write_alarms(b"")
-            r.write_ini(b"[Settings]\r\nFormTop=201\r\nFormLeft=300\r\n")
+            r.write_ini(b"[Settings]\r\nFormTop=203\r\nFormLeft=301\r\n")
             r.start_app()
             main = wait_until(r.main_window, 20, "the main window")
             # No window manager: the window's own corner is the position asked for.
-            self.assertEqual((main.x, main.y), (300, 201))
+            self.assertEqual((main.x, main.y), (301, 203))
             # Drawn at 1.5 times the 385 x 234 of an unscaled screen.
             self.assertGreater(main.width, 540, f"the screen was not scaled: {main}")
 
-            r.xdotool("windowmove", "--sync", str(main.id), "450", "150")
-            wait_until(lambda: (r.main_window().x, r.main_window().y) == (450, 150), 10,
+            r.xdotool("windowmove", "--sync", str(main.id), "451", "151")
+            wait_until(lambda: (r.main_window().x, r.main_window().y) == (451, 151), 10,
                        "the window to move")
             r.close_main_window()
             r.assert_exit_ok()
-            self.assertIn(b"FormTop=150\r\nFormLeft=450\r\n", r.read(r.ini_path))
+            self.assertIn(b"FormTop=151\r\nFormLeft=451\r\n", r.read(r.ini_path))
+
+    def test_frame_at_the_exact_pixel_under_a_window_manager(self):
+        with Rig("scaled-frame") as r:
+            scaled_display(r)
+            r.start_window_manager()
+            r.start_tray()
+            r.write_alarms(b"")
+            for left, top in PLACES:
+                with self.subTest(left=left, top=top):
+                    r.write_ini(b"[Settings]\r\nFormTop=%d\r\nFormLeft=%d\r\n" % (top, left))
+                    r.start_app()
+                    main = wait_until(r.main_window, 20, "the main window")
+                    # The window manager frames the window a moment after its map.
+                    poll(lambda: (lambda f: f and f.id != main.id and (f.x, f.y) == (left, top))(
+                        r.frame(main.id)), 10)
+                    r.caught_up()
+                    frame = r.frame(main.id)
+                    self.assertNotEqual(frame.id, main.id, "the window manager framed nothing")
+                    self.assertEqual((frame.x, frame.y), (left, top), f"the frame: {frame}")
+                    r.close_main_window()
+                    r.assert_exit_ok()
+                    self.assertIn(b"FormTop=%d\r\nFormLeft=%d\r\n" % (top, left),
+                                  r.read(r.ini_path))
 
 
 if __name__ == "__main__":
