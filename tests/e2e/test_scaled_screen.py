@@ -3,7 +3,8 @@
 position in the screen's own pixels: the window comes up where FormLeft and FormTop say, to the
 pixel, with odd values as with even ones (a third of a pixel in Qt's own coordinates), under a
 window manager by its frame; a window moved on the screen is saved where it stands, and the
-saved values are the place it stood at.
+saved values are the place it stood at. Opening the panes, which grows the window, leaves it
+where it stands.
 
 Run: test_scaled_screen.py --binary <vexo-alarm> --xclose <xclose>
 """
@@ -41,6 +42,15 @@ class ScaledScreen(unittest.TestCase):
             self.assertEqual((main.x, main.y), (301, 203))
             # Drawn at 1.5 times the 385 x 234 of an unscaled screen.
             self.assertGreater(main.width, 540, f"the screen was not scaled: {main}")
+
+            # The pane toggle (25 x 26 at 72, 208) opens the panes below: the window grows and
+            # stays where it stands, though Qt sends a rounded position with the new size.
+            r.xdotool("mousemove", str(main.x + 126), str(main.y + 331), "click", "1")
+            grown = wait_until(lambda: (lambda w: w if w.height > main.height else None)(
+                r.main_window()), 10, "the panes to open")
+            r.caught_up()
+            grown = r.main_window()
+            self.assertEqual((grown.x, grown.y), (301, 203), f"the window moved: {grown}")
 
             r.xdotool("windowmove", "--sync", str(main.id), "451", "151")
             wait_until(lambda: (r.main_window().x, r.main_window().y) == (451, 151), 10,
