@@ -769,8 +769,8 @@ void TForm1::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // Sent before the window is mapped.
-    if (!m_mapped && !event->spontaneous()) {
-        m_mapped = true;
+    if (!m_framePlaced && !event->spontaneous()) {
+        m_framePlaced = true;
         placeFrameBeforeMap();
     }
     m_hiddenByUser = false;

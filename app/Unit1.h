@@ -229,5 +229,6 @@ private:
     QPoint m_placedAt;
     // Where the window manager drew the frame, read from the X server.
     std::unique_ptr<X11Frame> m_frame;
-    bool m_mapped = false;
+    // The first show has placed the frame.
+    bool m_framePlaced = false;
 };

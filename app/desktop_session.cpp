@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -75,10 +76,19 @@ struct StartGuardState {
     std::vector<HeldMessage> held;
 };
 
+// Qt's threads may say something too while the platform starts.
+std::mutex startGuardMutex;
 StartGuardState* startGuard = nullptr;
 
 void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
+    std::unique_lock lock(startGuardMutex);
+    if (!startGuard) {
+        // Came on another thread as the guard went: passed on as any later message is.
+        lock.unlock();
+        qt_message_output(type, context, text);
+        return;
+    }
     if (type == QtFatalMsg) {
         // The platform could not be started: no window can be shown.
         const std::string platform = startGuard->platform.empty()
@@ -97,14 +107,20 @@ void holdMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 
 PlatformStartGuard::PlatformStartGuard(std::string_view platform)
 {
-    startGuard = new StartGuardState { nullptr, std::string(platform), {} };
+    startGuard = new StartGuardState;
+    startGuard->platform = platform;
     startGuard->previous = qInstallMessageHandler(holdMessage);
 }
 
 PlatformStartGuard::~PlatformStartGuard()
 {
     qInstallMessageHandler(startGuard->previous);
-    const std::unique_ptr<StartGuardState> state(std::exchange(startGuard, nullptr));
+    std::unique_ptr<StartGuardState> state;
+    {
+        // A message on its way on another thread is held before the state goes.
+        const std::lock_guard lock(startGuardMutex);
+        state.reset(std::exchange(startGuard, nullptr));
+    }
     for (const HeldMessage& message : state->held) {
         const QMessageLogContext context(
             message.file, message.line, message.function, message.category);

@@ -120,7 +120,7 @@ void X11Frame::moveTo(QPoint screenPixels)
             reinterpret_cast<const char*>(&event));
     }
     xcb_flush(c);
-    m_stale = true;
+    markStale();
 }
 
 bool X11Frame::framed(xcb_connection_t* c)
@@ -202,8 +202,9 @@ void X11Frame::refresh()
     // the steps Qt gives on a scaled screen moves the corner with it. The frame is put back where
     // it was asked to stand, twice at most, so that a window manager that keeps it elsewhere on
     // purpose is not fought with.
-    if (m_target && framed(c)) {
-        if (origin == *m_target || m_attempts == kPlacementAttempts) {
+    if (m_target) {
+        // With no window manager the X server put the window where it was asked.
+        if (!framed(c) || origin == *m_target || m_attempts == kPlacementAttempts) {
             m_target.reset();
         } else {
             ++m_attempts;
@@ -240,17 +241,22 @@ bool X11Frame::nativeEventFilter(const QByteArray& eventType, void* message, qin
     }
     if (about != window)
         return false;
+    markStale();
+    return false;
+}
+
+void X11Frame::markStale()
+{
     // Read when asked, or soon after: a drag sends many moves, and one reading covers them. The
     // reading soon after keeps it at hand for when the display has gone.
-    if (!m_stale) {
-        m_stale = true;
-        QMetaObject::invokeMethod(
-            &m_window,
-            [this] {
-                if (m_stale)
-                    refresh();
-            },
-            Qt::QueuedConnection);
-    }
-    return false;
+    if (m_stale)
+        return;
+    m_stale = true;
+    QMetaObject::invokeMethod(
+        &m_window,
+        [this] {
+            if (m_stale)
+                refresh();
+        },
+        Qt::QueuedConnection);
 }

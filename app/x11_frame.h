@@ -41,6 +41,8 @@ public:
 
 private:
     void refresh();
+    // What was read may no longer hold: read again when asked, or soon.
+    void markStale();
     // Whether a window manager framed the window: its extents are given, or its parent is not the
     // root window.
     bool framed(xcb_connection_t* connection);
