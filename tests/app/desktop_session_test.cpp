@@ -56,6 +56,26 @@ private slots:
         QCOMPARE(QString::fromStdString(::qtPlatformFor(wayland, x, choice)), want);
     }
 
+    // What Qt says while the platform starts is held back and passed on, in its order, once the
+    // start has gone well.
+    void platformStartGuardPassesMessagesOn()
+    {
+        static QStringList seen;
+        seen.clear();
+        const QtMessageHandler before = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { seen << text; });
+        const auto restore = qScopeGuard([before] { qInstallMessageHandler(before); });
+        {
+            const PlatformStartGuard guard("xcb");
+            qWarning("first");
+            qInfo("second");
+            QVERIFY(seen.isEmpty());
+        }
+        QCOMPARE(seen, QStringList({ "first", "second" }));
+        qWarning("after");
+        QCOMPARE(seen.size(), 3);
+    }
+
     void watcherOfGnomeShell_data()
     {
         QTest::addColumn<QString>("watcherBy");
