@@ -43,8 +43,9 @@ namespace {
     constexpr milliseconds kTimingEvery { 100 };
     // A change waits at most this long for the server to say where it stands.
     constexpr milliseconds kFreshTimingLimit { 20 };
-    // Connecting, and opening the stream, give up after this long each; a server that has said
-    // nothing for this long is gone.
+    // Connecting, and opening the stream, give up after this long each (the sound thread tries
+    // again at once); a server that has said nothing for this long does not answer, and its
+    // stream is kept for when it goes on.
     constexpr milliseconds kConnectLimit { 1000 };
 
     // The PulseAudio client library, loaded at the first tone rather than at start: it brings the
@@ -71,7 +72,6 @@ namespace {
         decltype(&pa_stream_set_underflow_callback) streamOnUnderflow = nullptr;
         decltype(&pa_stream_writable_size) streamWritable = nullptr;
         decltype(&pa_stream_write) streamWrite = nullptr;
-        decltype(&pa_stream_get_time) streamTime = nullptr;
         decltype(&pa_stream_get_timing_info) streamTiming = nullptr;
         decltype(&pa_stream_update_timing_info) streamAskTiming = nullptr;
         decltype(&pa_operation_get_state) operationState = nullptr;
@@ -120,7 +120,6 @@ namespace {
             bind(l.streamOnUnderflow, "pa_stream_set_underflow_callback");
             bind(l.streamWritable, "pa_stream_writable_size");
             bind(l.streamWrite, "pa_stream_write");
-            bind(l.streamTime, "pa_stream_get_time");
             bind(l.streamTiming, "pa_stream_get_timing_info");
             bind(l.streamAskTiming, "pa_stream_update_timing_info");
             bind(l.operationState, "pa_operation_get_state");
@@ -144,21 +143,24 @@ namespace {
         }
         ~PulseSink() override { close(); }
 
-        bool open(std::string& error) override
+        const char* name() const override { return "PulseAudio"; }
+
+        SinkOpen open(std::string& error) override
         {
             close();
-            if (connect(error))
-                return true;
-            close();
-            return false;
+            const SinkOpen opened = connect(error);
+            if (opened != SinkOpen::open)
+                close();
+            return opened;
         }
 
+        // By the server's own answers, not by the library's clock: that one runs on while a
+        // server that has just taken the stream plays nothing yet, then holds still while it
+        // does, and so tells neither when the server plays nor whether it still answers.
         std::uint64_t heard() override
         {
-            pa_usec_t played = 0;
-            if (m_pulse->streamTime(m_stream, &played) < 0)
-                return 0;
-            return played * kToneSampleRate / 1'000'000;
+            m_heard = std::max(m_heard, m_position.heard(std::chrono::steady_clock::now()));
+            return m_heard;
         }
 
         std::uint64_t replaceable() override
@@ -206,20 +208,21 @@ namespace {
             timeout = std::clamp(untilAsked + milliseconds(1), milliseconds::zero(), timeout);
             if (!iterate(timeout, error))
                 return false;
-            if (!streamReady()) {
+            // Only the connection's or the stream's end loses it. A server that stopped
+            // answering (stopped, or hung) keeps both, and plays on from the queue when it goes
+            // on.
+            if (lost()) {
                 error = m_pulse->strerror(m_pulse->contextErrno(m_context));
                 return false;
             }
-            // The library goes on estimating the sound heard from its clock, so a server that
-            // stopped (suspended, or hung) shows only in its silence.
-            const auto now = std::chrono::steady_clock::now();
-            if (now - m_lastAnswer > kConnectLimit) {
-                error = "no answer for a second";
-                return false;
-            }
-            if (now - m_lastTiming >= kTimingEvery)
+            if (std::chrono::steady_clock::now() - m_lastTiming >= kTimingEvery)
                 askTiming();
             return true;
+        }
+
+        bool answering() override
+        {
+            return std::chrono::steady_clock::now() - m_lastAnswer < kConnectLimit;
         }
 
         void wake() override
@@ -247,18 +250,31 @@ namespace {
                 m_loop = nullptr;
             }
             m_written = 0;
+            m_heard = 0;
+            m_timingAnswered = true;
             m_position.clear();
         }
 
     private:
         // Loads the library, connects and opens the stream; leaves what it made for close().
-        bool connect(std::string& error)
+        SinkOpen connect(std::string& error)
         {
             m_pulse = PulseLibrary::get();
             if (!m_pulse) {
                 error = "no PulseAudio client library, libpulse.so.0";
-                return false;
+                return SinkOpen::absent;
             }
+            if (!start(error)) {
+                // Refused: no server listens where the client settings say.
+                return m_context && m_pulse->contextErrno(m_context) == PA_ERR_CONNECTIONREFUSED
+                    ? SinkOpen::absent
+                    : SinkOpen::failed;
+            }
+            return SinkOpen::open;
+        }
+
+        bool start(std::string& error)
+        {
             {
                 const std::lock_guard lock(m_loopMutex);
                 m_loop = m_pulse->mainloopNew();
@@ -269,6 +285,7 @@ namespace {
                 error = "cannot start the PulseAudio client";
                 return false;
             }
+            // Never a server of our own: one the user does not run is one the user does not want.
             if (m_pulse->contextConnect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
                 error = m_pulse->strerror(m_pulse->contextErrno(m_context));
                 return false;
@@ -288,7 +305,7 @@ namespace {
                 .minreq = kRefillMs * kBytesPerMs,
                 .fragsize = static_cast<std::uint32_t>(-1),
             };
-            const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING);
+            const auto flags = PA_STREAM_NOFLAGS;
             m_pulse->streamOnRequest(m_stream, &PulseSink::requested, this);
             if (m_underflowed)
                 m_pulse->streamOnUnderflow(m_stream, &PulseSink::underflow, this);
@@ -308,6 +325,10 @@ namespace {
         void askTiming()
         {
             m_lastTiming = std::chrono::steady_clock::now();
+            // One question at a time: a stopped server would otherwise find ten a second waiting
+            // for it.
+            if (!m_timingAnswered)
+                return;
             m_timingAnswered = false;
             pa_operation* asked = m_pulse->streamAskTiming(
                 m_stream,
@@ -341,7 +362,7 @@ namespace {
             m_lastAnswer = now;
             m_position.answered(static_cast<std::uint64_t>(timing->read_index) / kBytesPerSample,
                 timing->playing != 0, now - duration_cast<steady_clock::duration>(ago),
-                microseconds(timing->transport_usec));
+                microseconds(timing->transport_usec), microseconds(timing->sink_usec));
         }
 
         // The server asks for samples as it plays them, every kRefillMs or so.
@@ -357,6 +378,13 @@ namespace {
         }
 
         bool contextReady() const { return m_pulse->contextState(m_context) == PA_CONTEXT_READY; }
+        bool lost() const
+        {
+            const pa_context_state_t context = m_pulse->contextState(m_context);
+            const pa_stream_state_t stream = m_pulse->streamState(m_stream);
+            return context == PA_CONTEXT_FAILED || context == PA_CONTEXT_TERMINATED
+                || stream == PA_STREAM_FAILED || stream == PA_STREAM_TERMINATED;
+        }
         bool streamReady() const
         {
             return m_pulse->contextState(m_context) == PA_CONTEXT_READY
@@ -409,6 +437,7 @@ namespace {
         pa_context* m_context = nullptr;
         pa_stream* m_stream = nullptr;
         std::uint64_t m_written = 0;
+        std::uint64_t m_heard = 0;
         // When the server last said anything: a request for samples, or where it stands.
         std::chrono::steady_clock::time_point m_lastAnswer;
         std::chrono::steady_clock::time_point m_lastTiming;

@@ -22,24 +22,38 @@ public:
     // of a block, and a server that fell behind (its thread held off the processor) is believed
     // again after a second rather than for the rest of the stream.
     static constexpr std::chrono::milliseconds kMemory { 1000 };
+    // A server that has not answered for this long is not taken to play on: it may have stopped,
+    // and what it has queued is still to be written over when it goes on.
+    static constexpr std::chrono::milliseconds kCarryLimit { 250 };
 
     // The server had taken taken samples at `at`, and was taking more if playing; the question
-    // took transport to reach it.
-    void answered(
-        std::uint64_t taken, bool playing, TimePoint at, std::chrono::microseconds transport);
+    // took transport to reach it, and its sink held sinkDelay of the samples taken, not yet heard.
+    void answered(std::uint64_t taken, bool playing, TimePoint at,
+        std::chrono::microseconds transport,
+        std::chrono::microseconds sinkDelay = std::chrono::microseconds::zero());
     bool known() const { return !m_answers.empty(); }
+    // The sample being heard now by the latest answer: what the server had taken less what its
+    // sink still held, carried forward at the sample rate only while it said it was playing, and
+    // for kCarryLimit at most. A server that takes nothing yet (an idle sink that starts late)
+    // holds still, so a start planned from here is not left behind when it begins.
+    std::uint64_t heard(TimePoint now) const;
     // The first sample that a write sent at now can still replace: how far the server may have
-    // got by the time the write reaches it. That takes as long as the slowest question of the
-    // answers kept: a server busy enough to be slow once is likely to be slow again.
+    // got by the time the write reaches it (by kCarryLimit after the latest answer at the most).
+    // That takes as long as the slowest question of the answers kept: a server busy enough to be
+    // slow once is likely to be slow again.
     std::uint64_t replaceable(TimePoint now) const;
     void clear();
 
 private:
+    // The moment the answers are carried forward to: now, or kCarryLimit after the latest.
+    TimePoint answeredNow(TimePoint now) const;
+
     struct Answer {
         std::uint64_t taken;
         bool playing;
         TimePoint at;
         std::chrono::microseconds transport;
+        std::chrono::microseconds sinkDelay;
     };
     std::deque<Answer> m_answers;
 };

@@ -1,12 +1,15 @@
 #include "platform/tone.h"
 
 #include "files/stderr_line.h"
+#include "platform/alsa_sink.h"
 #include "platform/pulse_sink.h"
 #include "platform/sine.h"
 #include "platform/tone_thread.h"
 
+#include <cstdlib>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace vexo {
 
@@ -17,11 +20,19 @@ bool isPlayableFrequency(std::uint32_t hz)
 
 std::unique_ptr<ToneGenerator> makeSystemTone(std::function<void()> underflowed)
 {
+    // ALSA is played only where no PulseAudio server answers, and the hook of ALSA's Debian
+    // configuration that routes its default device to PulseAudio connects without keeping the
+    // library from starting a server of its own (where the user's client.conf allows it). This
+    // variable is how a PulseAudio server keeps its own ALSA devices off that hook; it keeps ours
+    // off it too. Set here, before the sound thread exists, and never changed again.
+    ::setenv("PULSE_INTERNAL", "1", 0);
     ToneThreadOptions options;
     options.report = [](const std::string& line) { stderrLine(line); };
-    return makeToneThread(
-        [underflowed = std::move(underflowed)] { return makePulseSink(underflowed); },
-        std::move(options));
+    std::vector<SinkMaker> outputs {
+        [underflowed] { return makePulseSink(underflowed); },
+        [underflowed] { return makeAlsaSink(underflowed); },
+    };
+    return makeToneThread(std::move(outputs), std::move(options));
 }
 
 } // namespace vexo

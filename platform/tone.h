@@ -30,9 +30,11 @@ public:
 bool isPlayableFrequency(std::uint32_t hz);
 
 // PulseAudio (or PipeWire through pipewire-pulse) on a sound thread of its own, connected afresh
-// at each ringing. Without a server, or with one that refuses, stalls or goes away, the ringing
-// is silent, and the first such failure of the run is said in one line on stderr. underflowed,
-// when given, is called on the sound thread each time the server ran out of samples to play.
+// at each ringing; ALSA's default device where no PulseAudio server answers. A server that stalls
+// keeps its stream, which plays on when it goes on; one that fails or goes away is connected to
+// again, at least once a second, until the ringing stops. One line on stderr says when a ringing
+// cannot be heard and why, one more when it is heard again. underflowed, when given, is called on
+// the sound thread each time the output ran out of samples to play.
 std::unique_ptr<ToneGenerator> makeSystemTone(std::function<void()> underflowed = {});
 
 } // namespace vexo

@@ -37,16 +37,40 @@ namespace {
     // since fallen behind (a server that began to play late): the tone starts at once instead.
     constexpr std::uint64_t kLateStart = kToneSamplesPerMs * 20;
 
-    // Said at most once per run, whichever thread meets the failure first.
-    struct Reporter {
-        std::function<void(const std::string&)> report;
-        std::atomic<bool> said { false };
-
-        void fail(const std::string& what)
+    // What is said on stderr: one line when a ringing cannot be heard, naming why, and one when
+    // it is heard again; whichever thread meets the change first says it.
+    class Reporter {
+    public:
+        explicit Reporter(std::function<void(const std::string&)> report)
+            : m_report(std::move(report))
         {
-            if (!said.exchange(true) && report)
-                report(what + ": alarms will be silent");
         }
+        void cannotHear(const std::string& why)
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!m_silent && m_report)
+                m_report("the alarm cannot be heard: " + why
+                    + "; trying again until the bell is clicked");
+            m_silent = true;
+        }
+        void heardAgain(const char* through)
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_silent && m_report)
+                m_report(std::string("the alarm is heard again, through ") + through);
+            m_silent = false;
+        }
+        // The next ringing that cannot be heard says so again.
+        void ringingOver()
+        {
+            const std::lock_guard lock(m_mutex);
+            m_silent = false;
+        }
+
+    private:
+        std::function<void(const std::string&)> m_report;
+        std::mutex m_mutex;
+        bool m_silent = false;
     };
 
     // What the window's thread asks of one sound thread, and what the window's thread can see of
@@ -73,6 +97,8 @@ namespace {
 
         // When the sink call now running began (ns of the steady clock); 0 between calls.
         std::atomic<std::int64_t> callStarted { 0 };
+        // What the thread plays through, or tries to, for the line said when it is left behind.
+        std::atomic<const char*> output { "the sound output" };
 
         // Called with the mutex held, after a change.
         void changed()
@@ -90,10 +116,11 @@ namespace {
 
     class SoundThread {
     public:
-        SoundThread(std::shared_ptr<Shared> shared, std::unique_ptr<SoundSink> sink,
+        SoundThread(std::shared_ptr<Shared> shared, const std::vector<SinkMaker>& outputs,
             std::shared_ptr<Reporter> reporter, ToneThreadOptions options)
             : m_shared(std::move(shared))
-            , m_sink(std::move(sink))
+            , m_makers(outputs)
+            , m_sinks(outputs.size())
             , m_reporter(std::move(reporter))
             , m_options(std::move(options))
         {
@@ -104,12 +131,15 @@ namespace {
             // Named apart from the window's thread, for top -H and the benchmarks.
             ::pthread_setname_np(::pthread_self(), "vexo-sound");
             while (const auto work = waitForWork()) {
-                std::string error;
-                if (call([&] { return m_sink->open(error); })) {
-                    serve();
+                if (SoundSink* sink = openOutput(*work)) {
+                    serve(*sink);
+                } else if (*work) {
+                    m_reporter->cannotHear(m_why);
+                    pauseBeforeRetry(**work);
                 } else {
-                    m_reporter->fail("no audio server (" + error + ")");
-                    silentUntilStop(*work);
+                    // A readying that finds no output is not tried again: its ringing is.
+                    const std::lock_guard lock(m_shared->mutex);
+                    m_shared->readyUntil.reset();
                 }
             }
             const std::lock_guard lock(m_shared->mutex);
@@ -118,7 +148,7 @@ namespace {
         }
 
     private:
-        // Marks the sink call so that the window's thread can tell a server that stalls.
+        // Marks the sink call so that the window's thread can tell one stuck in its library.
         template <typename Call> auto call(Call&& sinkCall) -> decltype(sinkCall())
         {
             m_shared->callStarted = std::max<std::int64_t>(1, ticks(m_options.now()));
@@ -146,14 +176,41 @@ namespace {
             }
         }
 
-        // After a failure, the ringing it met (if any) stays silent until it is stopped.
-        void silentUntilStop(std::optional<std::uint64_t> ringing)
+        // The first output that opens, in the order given. An absent one gives way to the next;
+        // one that is there but failed keeps those after it out. Within a ringing that lost its
+        // output, the outputs after that one are kept out too: a server that went away in the
+        // middle of a ringing is most likely restarting, and a sound card taken in its place
+        // would keep it from coming back.
+        SoundSink* openOutput(std::optional<std::uint64_t> ringing)
+        {
+            std::size_t last = m_makers.size();
+            if (ringing && m_lost && m_lost->ringing == *ringing)
+                last = m_lost->output + 1;
+            m_why.clear();
+            for (std::size_t k = 0; k != last; ++k) {
+                if (!m_sinks[k])
+                    m_sinks[k] = m_makers[k]();
+                SoundSink& sink = *m_sinks[k];
+                m_shared->output = sink.name();
+                std::string error;
+                const SinkOpen opened = call([&] { return sink.open(error); });
+                if (opened == SinkOpen::open) {
+                    m_current = k;
+                    return &sink;
+                }
+                m_why += (m_why.empty() ? "" : "; ") + std::string(sink.name()) + ": " + error;
+                if (opened == SinkOpen::failed)
+                    break;
+            }
+            return nullptr;
+        }
+
+        // Waits before the next try, unless the ringing stops first.
+        void pauseBeforeRetry(std::uint64_t ringing)
         {
             std::unique_lock lock(m_shared->mutex);
-            m_shared->readyUntil.reset();
-            if (ringing)
-                m_shared->wake.wait(
-                    lock, [&] { return m_shared->stops != *ringing || m_shared->quit; });
+            m_shared->wake.wait_for(lock, m_options.retryEvery,
+                [&] { return m_shared->quit || !m_shared->ringing || m_shared->stops != ringing; });
         }
 
         // What the window's thread asks, as one pass of serve() sees it.
@@ -169,51 +226,62 @@ namespace {
 
         // The state of one open stream.
         struct Stream {
+            explicit Stream(SoundSink& output)
+                : sink(output)
+            {
+            }
+            SoundSink& sink;
             ToneQueue queue;
             std::vector<std::int16_t> samples;
             std::optional<std::uint64_t> served; // the ringing, by the stops before it
             // The moment of the readied ringing the queue begins a tone at, and its sample.
             std::optional<TimePoint> dueFor;
             std::uint64_t dueSample = 0;
-            std::uint64_t lastHeard = 0;
-            TimePoint progress;
             std::string failure;
         };
 
         // From the open stream to its close: silence until a ringing starts, then the tone,
-        // following the pitch, until the ringing stops and its fade has been heard.
-        void serve()
+        // following the pitch, until the ringing stops and its fade has been heard. A ringing that
+        // starts while the last one fades out is taken up by the same stream. Only a lost output
+        // ends the stream early; one that stops answering is kept, and plays on when it goes on.
+        void serve(SoundSink& sink)
         {
-            attach(m_sink.get());
-            Stream stream;
-            stream.progress = m_options.now();
+            attach(&sink);
+            Stream stream(sink);
             for (;;) {
                 const Snapshot asked = snapshot(stream);
                 if (!stream.served && !asked.ready && stream.queue.loudEnd() == 0)
                     break;
-                const std::uint64_t heard = call([&] { return m_sink->heard(); });
+                const std::uint64_t heard = call([&] { return sink.heard(); });
                 stream.queue.heard(heard);
                 if (!rewrite(stream, wanted(stream, asked, heard)) || !refill(stream))
                     break;
                 const bool fading = stream.served ? !asked.on : !asked.ready;
                 if (fading && stream.queue.heardOut(heard))
                     break;
-                if (stalled(stream, heard))
-                    break;
+                if (asked.on) {
+                    if (call([&] { return sink.answering(); }))
+                        m_reporter->heardAgain(sink.name());
+                    else
+                        m_reporter->cannotHear(std::string(sink.name()) + " does not answer");
+                }
                 std::string error;
-                if (!call([&] { return m_sink->wait(fading ? kFadeWait : kIdleWait, error); })) {
-                    stream.failure = "audio server lost (" + error + ")";
+                if (!call([&] { return sink.wait(fading ? kFadeWait : kIdleWait, error); })) {
+                    stream.failure = std::string(sink.name()) + " lost (" + error + ")";
                     break;
                 }
             }
             attach(nullptr);
             call([&] {
-                m_sink->close();
+                sink.close();
                 return true;
             });
-            if (!stream.failure.empty()) {
-                m_reporter->fail(stream.failure);
-                silentUntilStop(stream.served);
+            if (stream.failure.empty() || !stream.served)
+                return;
+            const std::lock_guard lock(m_shared->mutex);
+            if (m_shared->ringing && m_shared->stops == *stream.served && !m_shared->quit) {
+                m_lost = Lost { *stream.served, m_current };
+                m_reporter->cannotHear(stream.failure);
             }
         }
 
@@ -229,7 +297,7 @@ namespace {
         {
             const std::lock_guard lock(m_shared->mutex);
             const Shared& s = *m_shared;
-            if (!stream.served && s.ringing && !s.quit) {
+            if (s.ringing && !s.quit && stream.served != s.stops) {
                 stream.served = s.stops;
                 m_shared->readyUntil.reset();
                 m_shared->due.reset();
@@ -276,7 +344,7 @@ namespace {
             if (plan == stream.queue.plan() || stream.queue.adopt(plan))
                 return true;
             const std::uint64_t written = stream.queue.end();
-            const std::uint64_t replaceable = call([&] { return m_sink->replaceable(); });
+            const std::uint64_t replaceable = call([&] { return stream.sink.replaceable(); });
             const std::uint64_t at
                 = stream.queue.rewrite(plan, replaceable, kRewriteHead, stream.samples);
             if (stream.samples.empty())
@@ -293,7 +361,7 @@ namespace {
         // Tops the queue up as far as the output asks.
         bool refill(Stream& stream)
         {
-            const std::size_t wanted = call([&] { return m_sink->wanted(); });
+            const std::size_t wanted = call([&] { return stream.sink.wanted(); });
             if (wanted == 0)
                 return true;
             const std::uint64_t at = stream.queue.end();
@@ -304,42 +372,36 @@ namespace {
         bool write(Stream& stream, std::uint64_t at)
         {
             std::string error;
-            if (call([&] { return m_sink->write(at, stream.samples, error); }))
+            if (call([&] { return stream.sink.write(at, stream.samples, error); }))
                 return true;
-            stream.failure = "audio server lost (" + error + ")";
+            stream.failure = std::string(stream.sink.name()) + " lost (" + error + ")";
             return false;
         }
 
-        // An output that has played nothing for the stall limit is a server that does not
-        // answer, although its calls return.
-        bool stalled(Stream& stream, std::uint64_t heard)
-        {
-            const TimePoint now = m_options.now();
-            if (heard != stream.lastHeard) {
-                stream.lastHeard = heard;
-                stream.progress = now;
-                return false;
-            }
-            if (now - stream.progress < m_options.stallLimit)
-                return false;
-            stream.failure = "audio server does not answer";
-            return true;
-        }
+        // The output lost in the middle of a ringing, and that ringing.
+        struct Lost {
+            std::uint64_t ringing;
+            std::size_t output;
+        };
 
         std::shared_ptr<Shared> m_shared;
-        std::unique_ptr<SoundSink> m_sink;
+        std::vector<SinkMaker> m_makers;
+        std::vector<std::unique_ptr<SoundSink>> m_sinks;
+        std::size_t m_current = 0;
+        std::optional<Lost> m_lost;
+        // Why no output opened, output by output.
+        std::string m_why;
         std::shared_ptr<Reporter> m_reporter;
         ToneThreadOptions m_options;
     };
 
     class ToneThread final : public ToneGenerator {
     public:
-        ToneThread(std::function<std::unique_ptr<SoundSink>()> makeSink, ToneThreadOptions options)
-            : m_makeSink(std::move(makeSink))
+        ToneThread(std::vector<SinkMaker> outputs, ToneThreadOptions options)
+            : m_outputs(std::move(outputs))
             , m_options(std::move(options))
-            , m_reporter(std::make_shared<Reporter>())
+            , m_reporter(std::make_shared<Reporter>(m_options.report))
         {
-            m_reporter->report = m_options.report;
         }
 
         ~ToneThread() override
@@ -373,8 +435,8 @@ namespace {
 
         void stop() override
         {
-            giveUpWhenStalled();
-            m_silentUntilStop = false;
+            giveUpWhenStuck(false);
+            m_reporter->ringingOver();
             if (!m_shared)
                 return;
             const std::lock_guard lock(m_shared->mutex);
@@ -411,30 +473,27 @@ namespace {
         }
 
     private:
-        // A sound thread to ask, unless the server does not answer.
+        // A sound thread to ask: the one in use, or a new one in place of one left stuck.
         bool usable()
         {
-            giveUpWhenStalled();
-            return !m_silentUntilStop && (m_shared || start());
+            giveUpWhenStuck(true);
+            return m_shared || start();
         }
 
         bool start()
         {
-            // A thread given up earlier that is still stuck means the server still does not
-            // answer: a new one would only get stuck beside it.
+            // Those left behind that came free end by themselves.
             std::erase_if(m_givenUp,
                 [this](const std::shared_ptr<Shared>& shared) { return !stuck(*shared); });
-            if (!m_givenUp.empty()) {
-                m_silentUntilStop = true;
+            if (m_givenUp.size() >= m_options.leftBehindLimit)
                 return false;
-            }
             m_shared = std::make_shared<Shared>();
-            SoundThread thread(m_shared, m_makeSink(), m_reporter, m_options);
+            SoundThread thread(m_shared, m_outputs, m_reporter, m_options);
             m_thread = std::thread([thread = std::move(thread)]() mutable { thread.run(); });
             return true;
         }
 
-        // Inside a sink call for longer than a server that answers takes.
+        // Inside a sink call for longer than an output that answers takes.
         bool stuck(const Shared& shared) const
         {
             const std::int64_t started = shared.callStarted;
@@ -443,38 +502,40 @@ namespace {
                 >= std::chrono::nanoseconds(m_options.stallLimit).count();
         }
 
-        void giveUpWhenStalled()
+        // Leaves a thread stuck in its sink behind; a ringing goes on on a new one.
+        void giveUpWhenStuck(bool ringingOn)
         {
             if (!m_shared || !stuck(*m_shared))
                 return;
+            bool ringing = false;
             {
                 const std::lock_guard lock(m_shared->mutex);
+                ringing = m_shared->ringing && ringingOn;
                 m_shared->quit = true;
                 m_shared->wake.notify_all();
             }
+            if (ringing)
+                m_reporter->cannotHear(std::string(m_shared->output.load()) + " does not answer");
             m_thread.detach();
             m_givenUp.push_back(std::move(m_shared));
-            m_silentUntilStop = true;
-            m_reporter->fail("audio server does not answer");
         }
 
-        std::function<std::unique_ptr<SoundSink>()> m_makeSink;
+        std::vector<SinkMaker> m_outputs;
         ToneThreadOptions m_options;
         std::shared_ptr<Reporter> m_reporter;
         // The sound thread in use, if any, and its state.
         std::shared_ptr<Shared> m_shared;
         std::thread m_thread;
-        // Threads given up because their sink stalled, until their sink answers again.
+        // Threads left stuck in their sink, until they come free.
         std::vector<std::shared_ptr<Shared>> m_givenUp;
-        bool m_silentUntilStop = false;
     };
 
 } // namespace
 
 std::unique_ptr<ToneGenerator> makeToneThread(
-    std::function<std::unique_ptr<SoundSink>()> makeSink, ToneThreadOptions options)
+    std::vector<SinkMaker> outputs, ToneThreadOptions options)
 {
-    return std::make_unique<ToneThread>(std::move(makeSink), std::move(options));
+    return std::make_unique<ToneThread>(std::move(outputs), std::move(options));
 }
 
 } // namespace vexo

@@ -20,7 +20,7 @@ install_missing() {
 # What building the program needs.
 # fonts-liberation: Liberation Sans has the metrics the window's layout was made for.
 # libxcb1-dev: to see whether an XEmbed tray is there yet, through Qt's own X connection.
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libpulse-dev
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libpulse-dev libasound2-dev
     libxcb1-dev libfontconfig-dev fonts-liberation)
 # What scripts/package needs besides BUILD_PACKAGES: debhelper and dpkg-dev build the Debian
 # package, lintian checks it; appstream and desktop-file-utils check its metadata in the test.

@@ -63,11 +63,14 @@ namespace {
         std::vector<std::int16_t> played; // every sample heard, stream after stream
         std::vector<std::string> calls;
         int sinksMade = 0;
-        bool refuse = false; // open fails, as without a server
+        int sinksOpened = 0;
+        bool refuse = false; // open finds nothing there, as without a server
+        bool noAnswer = false; // open fails, as with a server that does not take the stream
         int writesLeft = -1; // the server goes away after this many writes (-1: never)
-        bool stalled = false; // every call waits while this holds, as with a stopped server
+        bool stalled = false; // every call waits while this holds, as in a library stuck
         int waiting = 0; // calls now held up by a stall
-        bool paused = false; // takes samples but plays none, as a server stopped mid-stream
+        bool paused = false; // takes samples but plays none, as a server that starts late
+        bool stopped = false; // plays none and says nothing, as a server stopped mid-stream
         bool wroteOutsideTheQueue = false; // over samples taken, or past the end
         // Each write over queued samples: where it started, and the first replaceable sample
         // the sink had said just before.
@@ -117,19 +120,32 @@ namespace {
         static constexpr std::size_t kAheadOfHeard = 10 * kPerMs;
         // More than the first piece of a rewrite, so that the rest of it is heard too.
         static constexpr std::size_t kQueued = 400 * kPerMs;
-        explicit FakeSink(std::shared_ptr<World> world);
-        bool open(std::string& error) override
+        FakeSink(std::shared_ptr<World> world, FakeServer& server, const char* name);
+        const char* name() const override { return m_name; }
+        SinkOpen open(std::string& error) override
         {
             std::unique_lock lock(m_server.mutex);
             enter(lock, "open");
+            ++m_server.sinksOpened;
             if (m_server.refuse) {
                 error = "Connection refused";
-                return false;
+                return SinkOpen::absent;
             }
+            if (m_server.noAnswer) {
+                error = "no answer";
+                return SinkOpen::failed;
+            }
+            if (m_server.writesLeft == 0)
+                m_server.writesLeft = -1;
             m_queue.clear();
             m_heard = 0;
             m_last = std::chrono::steady_clock::now();
-            return true;
+            return SinkOpen::open;
+        }
+        bool answering() override
+        {
+            const std::lock_guard lock(m_server.mutex);
+            return !m_server.stopped;
         }
         std::uint64_t heard() override
         {
@@ -221,7 +237,7 @@ namespace {
             const auto elapsed
                 = std::chrono::duration_cast<std::chrono::microseconds>(now - m_last).count();
             const std::size_t due = static_cast<std::size_t>(elapsed) * 2 * kPerMs / 1000;
-            if (m_server.paused) {
+            if (m_server.paused || m_server.stopped) {
                 m_last = now;
             } else if (due > 0) {
                 m_last = now;
@@ -235,6 +251,7 @@ namespace {
 
         std::shared_ptr<World> m_world;
         FakeServer& m_server;
+        const char* m_name;
         std::vector<std::int16_t> m_queue;
         std::size_t m_heard = 0;
         std::uint64_t m_replaceable = 0;
@@ -255,14 +272,17 @@ namespace {
     // tone generator, so it holds these too.
     struct World {
         FakeServer server;
+        // A second kind of output, tried where the first is absent.
+        FakeServer fallback;
         TestClock clock;
         std::mutex reportMutex;
         std::vector<std::string> reports;
     };
 
-    FakeSink::FakeSink(std::shared_ptr<World> world)
+    FakeSink::FakeSink(std::shared_ptr<World> world, FakeServer& server, const char* name)
         : m_world(std::move(world))
-        , m_server(m_world->server)
+        , m_server(server)
+        , m_name(name)
     {
     }
 
@@ -272,21 +292,30 @@ namespace {
         TestClock& clock = world->clock;
         std::unique_ptr<ToneGenerator> tone;
 
-        ToneRig()
+        FakeServer& fallback = world->fallback;
+
+        // With a fallback, a second kind of output where the first is absent.
+        explicit ToneRig(bool withFallback = false)
         {
             ToneThreadOptions options;
             options.now = [world = world] { return world->clock.now(); };
+            options.retryEvery = 20ms;
             options.report = [world = world](const std::string& line) {
                 const std::lock_guard lock(world->reportMutex);
                 world->reports.push_back(line);
             };
-            tone = makeToneThread(
-                [world = world] {
-                    const std::lock_guard lock(world->server.mutex);
-                    ++world->server.sinksMade;
-                    return std::make_unique<FakeSink>(world);
-                },
-                std::move(options));
+            const auto maker = [world = world](FakeServer World::*which, const char* name) {
+                return [world, which, name] {
+                    FakeServer& made = (*world).*which;
+                    const std::lock_guard lock(made.mutex);
+                    ++made.sinksMade;
+                    return std::make_unique<FakeSink>(world, made, name);
+                };
+            };
+            std::vector<SinkMaker> outputs { maker(&World::server, "Server") };
+            if (withFallback)
+                outputs.push_back(maker(&World::fallback, "Device"));
+            tone = makeToneThread(std::move(outputs), std::move(options));
         }
         ~ToneRig()
         {
@@ -294,6 +323,7 @@ namespace {
             server.setStalled(false);
             tone.reset();
             EXPECT_FALSE(server.wroteOutsideTheQueue);
+            EXPECT_FALSE(fallback.wroteOutsideTheQueue);
         }
         std::size_t heard() { return server.samples().size(); }
         // Waits until ms more of sound have been heard after sample from.
@@ -545,9 +575,13 @@ namespace {
         }
     }
 
-    // Neither call waits on a server that does not answer; after the stall limit the ringing
-    // goes on in silence, said once; a server that answers again is used at the next ringing.
-    TEST(ToneThread, AStalledServerNeverHoldsTheCallerAndIsUsedAgainOnceItAnswers)
+    const std::string kCannotHear = "the alarm cannot be heard: ";
+    const std::string kRetrying = "; trying again until the bell is clicked";
+
+    // Neither call waits on a sink stuck in its library. After the stall limit the window's
+    // thread leaves that sound thread behind and rings on a new one, a second later another, and
+    // the ringing is heard as soon as the output answers again, within that same ringing.
+    TEST(ToneThread, ASinkStuckInItsLibraryIsLeftBehindAndTheRingingGoesOnAnew)
     {
         ToneRig rig;
         rig.server.setStalled(true);
@@ -555,97 +589,162 @@ namespace {
         ASSERT_TRUE(rig.server.await([&] { return rig.server.waiting == 1; })); // in the connect
         rig.tone->play(800);
         EXPECT_TRUE(rig.reported().empty());
-        rig.clock.ms += 1100;
-        rig.tone->play(800);
-        EXPECT_EQ(rig.reported(),
-            std::vector<std::string> { "audio server does not answer: alarms will be silent" });
-        rig.tone->stop();
-
-        // The next ringing while the server still does not answer: silent, no second thread
-        // stuck beside the first.
-        rig.tone->play(700);
-        rig.tone->prepare(700, 1s);
-        rig.tone->stop();
         EXPECT_EQ(rig.server.sinksMade, 1);
+        for (int given = 1; given <= 2; ++given) {
+            rig.clock.ms += 1100;
+            rig.tone->play(800);
+            ASSERT_TRUE(rig.server.await([&] { return rig.server.waiting == given + 1; }))
+                << "a new thread tries again";
+        }
+        EXPECT_EQ(rig.server.sinksMade, 3);
+        EXPECT_EQ(rig.reported(),
+            std::vector<std::string> { kCannotHear + "Server does not answer" + kRetrying });
 
-        // The server answers again: the thread given up ends without sounding, and the next
-        // ringing connects afresh.
+        // The output answers: the ringing is heard, said once, though three threads now sound.
         rig.server.setStalled(false);
-        ASSERT_TRUE(rig.closed());
-        EXPECT_TRUE(rig.server.samples().empty());
-        rig.tone->play(700);
-        ASSERT_TRUE(rig.heardUntil(0, 20));
-        EXPECT_EQ(rig.server.sinksMade, 2);
-
-        // A stall in the middle of a ringing: the sound stops, the calls still return.
-        rig.server.setStalled(true);
-        ASSERT_TRUE(rig.server.await([&] { return rig.server.waiting == 1; }));
-        rig.clock.ms += 1100;
-        rig.tone->play(900);
+        ASSERT_TRUE(rig.heardUntil(0, 100))
+            << rig.server.count("open") << " opens, " << rig.server.count("write") << " writes, "
+            << rig.server.count("close") << " closes";
+        EXPECT_EQ(rig.reported().size(), 2u);
+        EXPECT_EQ(rig.reported().back(), "the alarm is heard again, through Server");
         rig.tone->stop();
-        EXPECT_EQ(rig.reported().size(), 1u) << "said once per run";
+        // The two left behind end by themselves, without a sound.
+        ASSERT_TRUE(rig.closed(3));
     }
 
-    // An output that takes the samples but plays none of them (a server that stopped while its
-    // socket still accepts): the ringing gives up after the stall limit, said once.
-    TEST(ToneThread, AnOutputThatPlaysNothingIsGivenUp)
+    // A server that stops mid-ringing (SIGSTOP) keeps its stream: no new connection, the ringing
+    // said silent once it has not answered for the stall limit, and the tone plays on, from the
+    // same stream, as soon as the server goes on, however long it was stopped.
+    TEST(ToneThread, AStoppedServerKeepsItsStreamAndPlaysOnWhenItGoesOn)
     {
         ToneRig rig;
         rig.tone->play(700);
         ASSERT_TRUE(rig.heardUntil(0, 20));
         {
             const std::lock_guard lock(rig.server.mutex);
-            rig.server.paused = true;
+            rig.server.stopped = true;
         }
-        // Time passes, a tenth of a second at a time.
-        for (int step = 0; step != 100 && rig.server.count("close") == 0; ++step) {
-            EXPECT_TRUE(rig.reported().empty() || step >= 10) << "given up too early";
+        ASSERT_TRUE(rig.server.await([&] {
+            return std::find(rig.server.calls.rbegin(), rig.server.calls.rend(), "write")
+                != rig.server.calls.rend();
+        }));
+        for (int step = 0; step != 50; ++step) {
             rig.clock.ms += 100;
-            std::this_thread::sleep_for(5ms);
+            std::this_thread::sleep_for(2ms);
         }
+        ASSERT_TRUE(rig.server.await([&] { return rig.reported().size() == 1; }));
+        EXPECT_EQ(rig.reported().front(), kCannotHear + "Server does not answer" + kRetrying);
+        const std::size_t stoppedAt = rig.heard();
+        {
+            const std::lock_guard lock(rig.server.mutex);
+            rig.server.stopped = false;
+        }
+        ASSERT_TRUE(rig.heardUntil(stoppedAt, 100));
+        rig.tone->stop();
         ASSERT_TRUE(rig.closed());
-        EXPECT_EQ(rig.reported(),
-            std::vector<std::string> { "audio server does not answer: alarms will be silent" });
+        EXPECT_EQ(rig.server.count("open"), 1u);
+        EXPECT_EQ(rig.reported().back(), "the alarm is heard again, through Server");
+        const auto s = rig.server.samples();
+        EXPECT_GT(peak(s, stoppedAt, stoppedAt + 100 * kPerMs), SineWriter::kAmplitude * 9 / 10);
     }
 
-    TEST(ToneThread, WithoutAServerEachRingingTriesAgainAndTheFailureIsSaidOnce)
+    // Without a server the ringing tries again and again; a server that appears in the middle of
+    // it is heard at once. Each ringing that cannot be heard says so, once, and once when it is
+    // heard again; never that alarms are silent for good.
+    TEST(ToneThread, WithoutAServerTheRingingTriesUntilOneAnswers)
     {
         ToneRig rig;
         rig.server.refuse = true;
         for (int ringing = 1; ringing <= 2; ++ringing) {
+            const std::size_t opens = rig.server.count("open");
             rig.tone->play(700);
-            ASSERT_TRUE(rig.server.await(
-                [&] { return rig.server.count("open") == static_cast<std::size_t>(ringing); }));
+            ASSERT_TRUE(rig.server.await([&] { return rig.server.count("open") >= opens + 3; }))
+                << "tried again while ringing";
             rig.tone->stop();
         }
-        rig.server.refuse = false;
+        const std::string refused = kCannotHear + "Server: Connection refused" + kRetrying;
+        EXPECT_EQ(rig.reported(), (std::vector<std::string> { refused, refused }));
         rig.tone->play(700);
-        ASSERT_TRUE(rig.heardUntil(0, 20));
+        ASSERT_TRUE(rig.server.await([&] { return rig.server.count("open") >= 8; }));
+        {
+            const std::lock_guard lock(rig.server.mutex);
+            rig.server.refuse = false;
+        }
+        ASSERT_TRUE(rig.heardUntil(0, 50));
         EXPECT_EQ(rig.reported(),
-            std::vector<std::string> {
-                "no audio server (Connection refused): alarms will be silent" });
-        EXPECT_EQ(rig.server.sinksMade, 1) << "one thread, one sink, reconnected";
+            (std::vector<std::string> {
+                refused, refused, refused, "the alarm is heard again, through Server" }));
+        EXPECT_EQ(rig.server.sinksMade, 1) << "one thread, one sink, opened again and again";
     }
 
-    // A server that goes away mid-ringing (killed) silences that ringing; one started again
-    // before the next alarm is heard.
-    TEST(ToneThread, AServerLostWhileRingingIsUsedAgainAtTheNextRinging)
+    // A server that goes away mid-ringing (killed, restarted) is connected to again at once and
+    // then every retry, until the new one answers: the same ringing is heard again.
+    TEST(ToneThread, AServerLostWhileRingingIsReplacedWithinTheRinging)
     {
         ToneRig rig;
         rig.server.writesLeft = 5;
         rig.tone->play(700);
         ASSERT_TRUE(rig.server.await([&] { return rig.server.writesLeft == 0; }));
-        ASSERT_TRUE(rig.closed());
-        rig.tone->play(700);
-        rig.tone->stop();
-        rig.server.writesLeft = -1;
+        {
+            const std::lock_guard lock(rig.server.mutex);
+            rig.server.refuse = true; // the new server is not up yet
+        }
+        ASSERT_TRUE(rig.server.await([&] { return rig.server.count("open") >= 4; }));
         const std::size_t before = rig.heard();
-        rig.tone->play(700);
+        {
+            const std::lock_guard lock(rig.server.mutex);
+            rig.server.refuse = false;
+        }
         ASSERT_TRUE(rig.heardUntil(before, 100));
-        EXPECT_TRUE(rig.server.await([&] { return rig.server.count("open") == 2; }));
+        rig.tone->stop();
+        ASSERT_TRUE(rig.server.await([&] { return rig.server.count("close") >= 2; }));
+        EXPECT_GT(peak(rig.server.samples(), before + 30 * kPerMs, before + 100 * kPerMs),
+            SineWriter::kAmplitude * 9 / 10);
         EXPECT_EQ(rig.reported(),
-            std::vector<std::string> {
-                "audio server lost (Connection terminated): alarms will be silent" });
+            (std::vector<std::string> {
+                kCannotHear + "Server lost (Connection terminated)" + kRetrying,
+                "the alarm is heard again, through Server" }));
+    }
+
+    // The first output is preferred; where it is absent the next plays. One that is there but
+    // does not take the stream is tried again rather than passed over, and so is one lost in the
+    // middle of a ringing (a restarting server would find its sound card taken); the next ringing
+    // asks the first output again.
+    TEST(ToneThread, TheNextOutputPlaysOnlyWhereTheFirstIsAbsent)
+    {
+        ToneRig rig(true);
+        rig.server.refuse = true;
+        rig.tone->play(700);
+        ASSERT_TRUE(rig.fallback.await([&] { return rig.fallback.played.size() >= 50 * kPerMs; }));
+        EXPECT_EQ(rig.server.count("open"), 1u);
+        EXPECT_TRUE(rig.reported().empty()) << "heard all along";
+        rig.tone->stop();
+        ASSERT_TRUE(rig.fallback.await([&] { return rig.fallback.count("close") == 1; }));
+
+        // There but not answering: tried again, the next output left alone.
+        rig.server.refuse = false;
+        rig.server.noAnswer = true;
+        rig.tone->play(700);
+        ASSERT_TRUE(rig.server.await([&] { return rig.server.count("open") >= 4; }));
+        rig.server.noAnswer = false;
+        ASSERT_TRUE(rig.heardUntil(0, 50));
+        EXPECT_EQ(rig.fallback.count("open"), 1u);
+
+        // Lost mid-ringing, and nothing answers for a while: only the first is tried.
+        {
+            const std::lock_guard lock(rig.server.mutex);
+            rig.server.writesLeft = 1;
+            rig.server.refuse = true;
+        }
+        rig.tone->play(900);
+        ASSERT_TRUE(rig.server.await([&] { return rig.server.count("open") >= 8; }));
+        EXPECT_EQ(rig.fallback.count("open"), 1u);
+        rig.tone->stop();
+
+        // The next ringing takes the next output again while the first is absent.
+        rig.tone->play(700);
+        ASSERT_TRUE(rig.fallback.await([&] { return rig.fallback.count("open") == 2; }));
+        rig.tone->stop();
     }
 
     // An acknowledgement and the next alarm in quick succession: the second ringing sounds even
@@ -657,12 +756,12 @@ namespace {
         ASSERT_TRUE(rig.heardUntil(0, 20));
         rig.tone->stop();
         rig.tone->play(700);
-        ASSERT_TRUE(rig.closed());
         const std::size_t before = rig.heard();
         ASSERT_TRUE(rig.heardUntil(before, 100));
-        EXPECT_TRUE(rig.server.await([&] { return rig.server.count("open") == 2; }));
         EXPECT_GT(peak(rig.server.samples(), before + 50 * kPerMs, before + 100 * kPerMs),
             SineWriter::kAmplitude * 9 / 10);
+        rig.tone->stop();
+        ASSERT_TRUE(rig.closed());
     }
 
     // The end of the program does not wait on a server that does not answer.
@@ -700,12 +799,13 @@ namespace {
         std::optional<std::string> m_old;
     };
 
-    TEST_F(NoAudioServer, ThePulseSinkFailsToOpenWithTheReason)
+    // No server there is absent, so that another output may serve; never one started for us.
+    TEST_F(NoAudioServer, ThePulseSinkFindsNoServerWithTheReason)
     {
         const auto sink = makePulseSink();
         std::string error;
-        EXPECT_FALSE(sink->open(error));
-        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(sink->open(error), SinkOpen::absent);
+        EXPECT_EQ(error, "Connection refused");
         sink->close();
     }
 
