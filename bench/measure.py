@@ -846,6 +846,84 @@ def ringing_phase(rig, length):
     return result
 
 
+# Rings per load in the fresh-server phase, and how long each rings.
+FRESH_RINGS = {"full": 10, "quick": 10, "smoke": 1}
+FRESH_RING_S = 4.0
+# The recorder that tells whether a ring was heard at all starts this long after its moment: one
+# started before would wake the idle sink, which is what the phase measures.
+FRESH_RECORD_AFTER_S = 2.5
+# Two CPUs for the loaded rings: the busy loops, the server and the player share them.
+FRESH_CPUS = {0, 1}
+
+
+def fresh_ring(rig, tag, player, load):
+    """One ring on a fresh PulseAudio server at normal priority whose null sink nothing records
+    or plays: the tone (vexo-tone-ring, readied half a second ahead as the program does) or pacat
+    playing a sine file. load: eight busy loops, each in a session of its own, on the two CPUs
+    the server and the player are held to. Returns whether a late recorder heard anything, and
+    for the tone when the server played its first sample (from the stream's position at the
+    server), in ms after the ring's moment."""
+    desk = rig.desk
+    desk.start_audio()
+    server = desk.process("pulseaudio")
+    busy, recorder = [], None
+    try:
+        if load:
+            os.sched_setaffinity(server.pid, FRESH_CPUS)
+            for _ in range(8):
+                busy.append(rig.start(["taskset", "-c", ",".join(map(str, sorted(FRESH_CPUS))),
+                                       "sh", "-c", "while :; do :; done"],
+                                      preexec_fn=at_normal_priority))
+        out = os.path.join(rig.results, f"{tag}.txt")
+        env = desk.base_env()
+        if player == "ours":
+            args, moment_after = [rig.tool("vexo-tone-ring"), str(FRESH_RING_S)], 0.5
+        else:
+            args, moment_after = ["pacat", "--latency-msec=100",
+                                  os.path.join(rig.results, "sine.wav")], 0.0
+        started = time.time()
+        proc = rig.start(args, log=out, env=env, preexec_fn=at_normal_priority)
+        if load:
+            os.sched_setaffinity(proc.pid, FRESH_CPUS)
+        time.sleep(max(0.0, started + moment_after + FRESH_RECORD_AFTER_S - time.time()))
+        wav = os.path.join(rig.results, f"{tag}.wav")
+        recorder = desk.start_recorder(wav)
+        proc.wait(timeout=60)
+        time.sleep(0.3)
+        rec = recorder.stop()
+        recorder = None
+        with open(out) as f:
+            text = f.read()
+        match = re.search(r"^first-played-ms ([0-9.]+)", text, re.MULTILINE)
+        return {"heard": rec.onset() is not None,
+                "first_played_ms": float(match.group(1)) if match else None}
+    finally:
+        if recorder:
+            desk.end(recorder.process)
+        for process in busy:
+            rig.stop(process)
+        desk.end(server)
+
+
+def fresh_phase(rig, mode):
+    log("fresh servers: rings on an idle PulseAudio server that nothing records, no load and "
+        "eight busy loops on two CPUs; pacat beside")
+    subprocess.run(["sox", "-n", "-r", str(e2e.RATE), "-c", "1", "-b", "16",
+                    os.path.join(rig.results, "sine.wav"), "synth", str(FRESH_RING_S), "sine",
+                    "700", "gain", "-6"], check=True, capture_output=True)
+    result = {}
+    for load in (False, True):
+        for player in ("ours", "pacat"):
+            rings = [fresh_ring(rig, f"fresh-{player}-{'load' if load else 'idle'}-{n}", player,
+                                load) for n in range(FRESH_RINGS[mode])]
+            result[f"{player}-{'load' if load else 'idle'}"] = rings
+            log(f"{player}, {'load 8' if load else 'no load'}: " + ", ".join(
+                ("heard" if ring["heard"] else "SILENT")
+                + (f" {ring['first_played_ms']:.0f} ms" if ring["first_played_ms"] is not None
+                   else "") for ring in rings))
+    return result
+
+
 def sink_latency_ms(path):
     """The null sink's configured latency: it renders up to this far ahead of playout."""
     with open(path) as f:
@@ -984,6 +1062,17 @@ def build_rows(r):
             "goal < 1000 ms", t["term_to_exit_ms"] < 1000 and t["files_saved"])
         add("Server stopped mid-ring: 'silent' lines on stderr", str(t["silent_lines"]), "",
             "1", t["silent_lines"] == 1)
+    if "fresh" in r:
+        for load, label in (("idle", "no load"), ("load", "load 8 on two CPUs")):
+            ours, pacat = r["fresh"][f"ours-{load}"], r["fresh"][f"pacat-{load}"]
+            silent = sum(not ring["heard"] for ring in ours)
+            add(f"Fresh idle server, {label}: silent rings (of {len(ours)}; pacat beside)",
+                str(silent), str(sum(not ring["heard"] for ring in pacat)), "goal 0", silent == 0)
+            times = sorted(ring["first_played_ms"] for ring in ours
+                           if ring["first_played_ms"] is not None)
+            add(f"Fresh idle server, {label}: second to first sample played, median / worst (ms)",
+                f"{statistics.median(times):.0f} / {times[-1]:.0f}" if times else "none", "",
+                f"{len(times)} of {len(ours)} played (server's position)", None)
     if "engine" in r:
         e = r["engine"]
         add("Scan of 100,000 alarms, one tick (ms CPU)", fmt(e["scan_100k_ms"], 3), "",
@@ -1116,9 +1205,9 @@ def main():
     parser.add_argument("--smoke", action="store_true",
                         help="every phase in about a minute: shows that the benchmark works")
     parser.add_argument("--only", help="comma-separated phases: engine,startup,idle,clock,huge,"
-                        "minimised,ringing")
+                        "minimised,ringing,fresh")
     args = parser.parse_args()
-    phases = (args.only or "engine,startup,idle,clock,huge,minimised,ringing").split(",")
+    phases = (args.only or "engine,startup,idle,clock,huge,minimised,ringing,fresh").split(",")
 
     for s in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
         signal.signal(s, on_signal)
@@ -1139,8 +1228,9 @@ def main():
         ("huge", lambda: huge_phase(rig, length)),
         ("minimised", lambda: minimised_phase(rig, length)),
         ("ringing", lambda: ringing_phase(rig, length)),
+        ("fresh", lambda: fresh_phase(rig, mode)),
     ]
-    needs_desktop = bool(set(phases) - {"engine"})
+    needs_desktop = bool(set(phases) - {"engine", "fresh"})
     r["errors"] = []
     status = 0
     try:

@@ -18,7 +18,8 @@ bool isPlayableFrequency(std::uint32_t hz)
     return hz >= 37 && hz < kToneSampleRate / 2;
 }
 
-std::unique_ptr<ToneGenerator> makeSystemTone(std::function<void()> underflowed)
+std::unique_ptr<ToneGenerator> makeSystemTone(std::function<void()> underflowed,
+    std::function<void(std::chrono::steady_clock::time_point)> played)
 {
     // ALSA is played only where no PulseAudio server answers, and the hook of ALSA's Debian
     // configuration that routes its default device to PulseAudio connects without keeping the
@@ -28,6 +29,7 @@ std::unique_ptr<ToneGenerator> makeSystemTone(std::function<void()> underflowed)
     ::setenv("PULSE_INTERNAL", "1", 0);
     ToneThreadOptions options;
     options.report = [](const std::string& line) { stderrLine(line); };
+    options.tonePlayed = std::move(played);
     std::vector<SinkMaker> outputs {
         [underflowed] { return makePulseSink(underflowed); },
         [underflowed] { return makeAlsaSink(underflowed); },

@@ -34,7 +34,9 @@ bool isPlayableFrequency(std::uint32_t hz);
 // keeps its stream, which plays on when it goes on; one that fails or goes away is connected to
 // again, at least once a second, until the ringing stops. One line on stderr says when a ringing
 // cannot be heard and why, one more when it is heard again. underflowed, when given, is called on
-// the sound thread each time the output ran out of samples to play.
-std::unique_ptr<ToneGenerator> makeSystemTone(std::function<void()> underflowed = {});
+// the sound thread each time the output ran out of samples to play; played, when given, when the
+// output has played the first sample of a ringing's tone, by its own count.
+std::unique_ptr<ToneGenerator> makeSystemTone(std::function<void()> underflowed = {},
+    std::function<void(std::chrono::steady_clock::time_point)> played = {});
 
 } // namespace vexo

@@ -237,6 +237,10 @@ namespace {
             // The moment of the readied ringing the queue begins a tone at, and its sample.
             std::optional<TimePoint> dueFor;
             std::uint64_t dueSample = 0;
+            // The first sample of the served ringing's tone, once it is queued, and whether the
+            // output has been heard to play it.
+            std::optional<std::uint64_t> firstLoud;
+            bool played = false;
             std::string failure;
         };
 
@@ -254,6 +258,14 @@ namespace {
                     break;
                 const std::uint64_t heard = call([&] { return sink.heard(); });
                 stream.queue.heard(heard);
+                if (asked.on && !stream.played && stream.firstLoud && heard > *stream.firstLoud) {
+                    stream.played = true;
+                    // Heard this many samples ago.
+                    const auto ago = std::chrono::microseconds(
+                        (heard - *stream.firstLoud) * 1'000'000 / kToneSampleRate);
+                    if (m_options.tonePlayed)
+                        m_options.tonePlayed(std::chrono::steady_clock::now() - ago);
+                }
                 if (!rewrite(stream, wanted(stream, asked, heard)) || !refill(stream))
                     break;
                 const bool fading = stream.served ? !asked.on : !asked.ready;
@@ -299,6 +311,7 @@ namespace {
             const Shared& s = *m_shared;
             if (s.ringing && !s.quit && stream.served != s.stops) {
                 stream.served = s.stops;
+                stream.played = false;
                 m_shared->readyUntil.reset();
                 m_shared->due.reset();
             }
@@ -341,12 +354,22 @@ namespace {
         // it yet; a tone set to begin beyond what is queued only waits for the refills.
         bool rewrite(Stream& stream, const TonePlan& plan)
         {
-            if (plan == stream.queue.plan() || stream.queue.adopt(plan))
+            if (plan == stream.queue.plan())
                 return true;
+            // Where the tone begins, when it begins now: at its planned start, or where the
+            // queue is written over.
+            const TonePlan& queued = stream.queue.plan();
+            const bool begins = plan.loud && (!queued.loud || queued.loudFrom != plan.loudFrom);
+            if (stream.queue.adopt(plan)) {
+                stream.firstLoud = plan.loudFrom;
+                return true;
+            }
             const std::uint64_t written = stream.queue.end();
             const std::uint64_t replaceable = call([&] { return stream.sink.replaceable(); });
             const std::uint64_t at
                 = stream.queue.rewrite(plan, replaceable, kRewriteHead, stream.samples);
+            if (begins)
+                stream.firstLoud = std::max(plan.loudFrom, at);
             if (stream.samples.empty())
                 return true;
             if (!write(stream, at))

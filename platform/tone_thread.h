@@ -29,6 +29,10 @@ struct ToneThreadOptions {
     std::chrono::milliseconds readyHold { 3000 };
     // Asked from both threads.
     std::function<TimePoint()> now = [] { return std::chrono::steady_clock::now(); };
+    // Called on the sound thread when the output has played the first sample of a ringing's
+    // tone, by the output's own count (a server's position in the stream), with the moment it
+    // was played.
+    std::function<void(TimePoint)> tonePlayed;
     // Told, as one line without its end, when a ringing cannot be heard and when it is heard
     // again.
     std::function<void(const std::string&)> report;

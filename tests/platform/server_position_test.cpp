@@ -87,5 +87,49 @@ namespace {
             return std::string(row.param.name);
         });
 
+    struct HeardCase {
+        const char* name;
+        std::vector<Answer> answers;
+        std::int64_t sinkDelayUs;
+        std::int64_t nowUs;
+        std::uint64_t wantHeard;
+        std::uint64_t wantReplaceable;
+    };
+
+    void PrintTo(const HeardCase& c, std::ostream* os)
+    {
+        *os << c.name;
+    }
+
+    class Heard : public testing::TestWithParam<HeardCase> { };
+
+    // The sound heard follows the server's own answers: carried forward only while it plays, less
+    // what its sink holds; and nothing is carried far past the latest answer of a server that has
+    // stopped answering.
+    TEST_P(Heard, FollowsTheServersAnswers)
+    {
+        const ServerPosition::TimePoint start { std::chrono::hours(1) };
+        ServerPosition position;
+        for (const Answer& answer : GetParam().answers)
+            position.answered(answer.taken, answer.playing, start + microseconds(answer.atUs),
+                microseconds(answer.transportUs), microseconds(GetParam().sinkDelayUs));
+        const auto now = start + microseconds(GetParam().nowUs);
+        EXPECT_EQ(position.heard(now), GetParam().wantHeard);
+        EXPECT_EQ(position.replaceable(now), GetParam().wantReplaceable);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Answers, Heard,
+        testing::Values(
+            // An idle sink that has not begun to take the stream: still at 0 a second later.
+            HeardCase {
+                "NotPlayingHoldsStill", { { 0, 0, 0, false } }, 0, 1'000'000, 0, 250 * kPerMs },
+            HeardCase { "PlayingCarriesForward", { { 4800, 0 } }, 0, 20'000, 4800 + 20 * kPerMs,
+                4800 + 20 * kPerMs },
+            HeardCase { "LessWhatTheSinkHolds", { { 4800, 0 } }, 6000, 0, 4800 - 6 * kPerMs, 4800 },
+            // A server stopped right after its answer: not taken to have played on for ever.
+            HeardCase { "NotCarriedPastTheLimit", { { 4800, 0 } }, 0, 5'000'000,
+                4800 + 250 * kPerMs, 4800 + 250 * kPerMs }),
+        [](const testing::TestParamInfo<HeardCase>& row) { return std::string(row.param.name); });
+
 } // namespace
 } // namespace vexo

@@ -539,6 +539,25 @@ namespace {
             ASSERT_LE(std::abs(s[i] - s[i - 1]), maxStep(700)) << "at sample " << i;
     }
 
+    // The list changes 150 ms before a readied alarm's second: the start is taken back at once,
+    // written over where the output has not yet taken the queue, and no sample of it plays.
+    TEST(ToneThread, ACalledOffStartIsTakenBackAtOnceAndPlaysNothing)
+    {
+        ToneRig rig;
+        rig.tone->prepare(700, 400ms);
+        constexpr std::size_t moment = 400 * kPerMs;
+        ASSERT_TRUE(rig.heardUntil(0, 250));
+        const std::size_t calledOff = rig.heard();
+        ASSERT_LT(calledOff, moment - 100 * kPerMs) << "the machine was too slow to call it off";
+        rig.tone->unprepare();
+        ASSERT_TRUE(rig.heardUntil(moment, 200));
+        EXPECT_EQ(peak(rig.server.samples(), 0, rig.heard()), 0);
+        const std::lock_guard lock(rig.server.mutex);
+        ASSERT_FALSE(rig.server.rewrites.empty());
+        EXPECT_LT(rig.server.rewrites.front().at, calledOff + 30 * kPerMs)
+            << "taken back only later";
+    }
+
     // A readied ringing called off before its moment sounds nothing; called off after it began,
     // or never rung within a second of its moment, it fades out. Either way the stream closes
     // once the readying has lapsed and the fade has been heard.
