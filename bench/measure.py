@@ -864,6 +864,7 @@ def fresh_ring(rig, tag, player, load):
     for the tone when the server played its first sample (from the stream's position at the
     server), in ms after the ring's moment."""
     desk = rig.desk
+    server_started = time.time()
     desk.start_audio()
     server = desk.process("pulseaudio")
     busy, recorder = [], None
@@ -895,8 +896,12 @@ def fresh_ring(rig, tag, player, load):
         with open(out) as f:
             text = f.read()
         match = re.search(r"^first-played-ms ([0-9.]+)", text, re.MULTILINE)
-        return {"heard": rec.onset() is not None,
-                "first_played_ms": float(match.group(1)) if match else None}
+        played = float(match.group(1)) if match else None
+        return {"heard": rec.onset() is not None, "first_played_ms": played,
+                # The idle null sink takes a new stream about 2 s after the server started,
+                # whoever plays: pacat's tone comes as late.
+                "after_server_ms": None if played is None else
+                (started + moment_after - server_started) * 1000 + played}
     finally:
         if recorder:
             desk.end(recorder.process)
@@ -1073,6 +1078,11 @@ def build_rows(r):
             add(f"Fresh idle server, {label}: second to first sample played, median / worst (ms)",
                 f"{statistics.median(times):.0f} / {times[-1]:.0f}" if times else "none", "",
                 f"{len(times)} of {len(ours)} played (server's position)", None)
+            since = sorted(ring["after_server_ms"] for ring in ours
+                           if ring["after_server_ms"] is not None)
+            if since:
+                add(f"Fresh idle server, {label}: server's start to first sample, median (ms)",
+                    f"{statistics.median(since):.0f}", "", "the sink's idle start", None)
     if "engine" in r:
         e = r["engine"]
         add("Scan of 100,000 alarms, one tick (ms CPU)", fmt(e["scan_100k_ms"], 3), "",

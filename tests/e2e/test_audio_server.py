@@ -259,9 +259,8 @@ class AudioServer(unittest.TestCase):
             r.click_icon()
             r.close_main_window()
             r.assert_exit_ok()
-            self.assertFalse(os.path.exists(mark),
-                             "a server was started: " + (open(mark).read() if os.path.exists(mark)
-                                                         else ""))
+            if os.path.exists(mark):
+                self.fail("a server was started: " + r.read(mark).decode())
             self.assertEqual(len(lines(r.app_output(), CANNOT)), 1, r.app_output())
 
 
