@@ -2,11 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/alsa_sink.h"
 
+#include "platform/loaded_library.h"
 #include "platform/sine.h"
 
 #include <alsa/asoundlib.h>
 
-#include <dlfcn.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -17,7 +17,6 @@
 #include <deque>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <utility>
 
 namespace vexo {
@@ -65,16 +64,10 @@ namespace {
 
         static std::optional<AlsaLibrary> load()
         {
-            void* handle = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
-            if (!handle)
-                return std::nullopt;
+            LoadedLibrary library("libasound.so.2");
             AlsaLibrary l;
-            bool found = true;
-            auto bind = [&](auto& function, const char* name) {
-                function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
-                    ::dlsym(handle, name));
-                found = found && function;
-            };
+            const auto bind
+                = [&](auto& function, const char* name) { library.bind(function, name); };
             bind(l.open, "snd_pcm_open");
             bind(l.setParams, "snd_pcm_set_params");
             bind(l.getParams, "snd_pcm_get_params");
@@ -86,7 +79,7 @@ namespace {
             bind(l.close, "snd_pcm_close");
             bind(l.strerror, "snd_strerror");
             bind(l.setErrorHandler, "snd_lib_error_set_handler");
-            if (!found)
+            if (!library.complete())
                 return std::nullopt;
             l.setErrorHandler(&AlsaLibrary::quiet);
             return l;

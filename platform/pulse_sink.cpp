@@ -1,5 +1,6 @@
 #include "platform/pulse_sink.h"
 
+#include "platform/loaded_library.h"
 #include "platform/server_position.h"
 #include "platform/sine.h"
 
@@ -8,15 +9,12 @@
 #include <pulse/mainloop.h>
 #include <pulse/stream.h>
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <chrono>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <utility>
 
 namespace vexo {
@@ -90,16 +88,10 @@ namespace {
     private:
         static std::optional<PulseLibrary> load()
         {
-            void* handle = ::dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL);
-            if (!handle)
-                return std::nullopt;
+            LoadedLibrary library("libpulse.so.0");
             PulseLibrary l;
-            bool found = true;
-            auto bind = [&](auto& function, const char* name) {
-                function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
-                    ::dlsym(handle, name));
-                found = found && function;
-            };
+            const auto bind
+                = [&](auto& function, const char* name) { library.bind(function, name); };
             bind(l.mainloopNew, "pa_mainloop_new");
             bind(l.mainloopFree, "pa_mainloop_free");
             bind(l.mainloopApi, "pa_mainloop_get_api");
@@ -127,7 +119,7 @@ namespace {
             bind(l.streamDisconnect, "pa_stream_disconnect");
             bind(l.streamUnref, "pa_stream_unref");
             bind(l.strerror, "pa_strerror");
-            if (!found)
+            if (!library.complete())
                 return std::nullopt;
             return l;
         }

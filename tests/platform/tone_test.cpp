@@ -277,6 +277,8 @@ namespace {
         TestClock clock;
         std::mutex reportMutex;
         std::vector<std::string> reports;
+        // How often the output was heard to play the first sample of a ringing's tone.
+        std::atomic<int> played { 0 };
     };
 
     FakeSink::FakeSink(std::shared_ptr<World> world, FakeServer& server, const char* name)
@@ -300,6 +302,7 @@ namespace {
             ToneThreadOptions options;
             options.now = [world = world] { return world->clock.now(); };
             options.retryEvery = 20ms;
+            options.tonePlayed = [world = world](ToneThreadOptions::TimePoint) { ++world->played; };
             options.report = [world = world](const std::string& line) {
                 const std::lock_guard lock(world->reportMutex);
                 world->reports.push_back(line);
@@ -556,6 +559,31 @@ namespace {
         ASSERT_FALSE(rig.server.rewrites.empty());
         EXPECT_LT(rig.server.rewrites.front().at, calledOff + 30 * kPerMs)
             << "taken back only later";
+    }
+
+    // The first sample of a ringing's tone counts as played when the output's own count has
+    // passed it: not while a server that starts late plays nothing, and once per ringing.
+    TEST(ToneThread, TellsWhenTheOutputPlaysTheRingingsFirstSample)
+    {
+        ToneRig rig;
+        {
+            const std::lock_guard lock(rig.server.mutex);
+            rig.server.paused = true;
+        }
+        rig.tone->play(700);
+        ASSERT_TRUE(rig.server.await([&] { return rig.server.count("write") > 0; }));
+        std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(rig.world->played, 0);
+        {
+            const std::lock_guard lock(rig.server.mutex);
+            rig.server.paused = false;
+        }
+        ASSERT_TRUE(rig.heardUntil(0, 100));
+        rig.tone->play(900);
+        ASSERT_TRUE(rig.heardUntil(0, 200));
+        EXPECT_EQ(rig.world->played, 1);
+        rig.tone->stop();
+        ASSERT_TRUE(rig.closed());
     }
 
     // A readied ringing called off before its moment sounds nothing; called off after it began,
