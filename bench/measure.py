@@ -570,7 +570,8 @@ def ring_once(rig, tag, ring_s=10.0, busy=False, stall=False, lead_s=7, server="
             server.send_signal(signal.SIGCONT)
         rig.stop(ours)
 
-    result["silent_lines"] = sum("alarms will be silent" in line
+    # One line says that the ringing cannot be heard while the server is stopped.
+    result["silent_lines"] = sum("the alarm cannot be heard" in line
                                  for line in open(trace, encoding="latin-1"))
     # The server ran out of the tone's samples: counted where it happens, by the stream's
     # underflow callback, from the start of the ringing to its stop.
@@ -1065,7 +1066,7 @@ def build_rows(r):
         add("Server stopped mid-ring: TERM to exit, files saved (ms)",
             fmt(t["term_to_exit_ms"], 0) + ("" if t["files_saved"] else " NOT SAVED"), "",
             "goal < 1000 ms", t["term_to_exit_ms"] < 1000 and t["files_saved"])
-        add("Server stopped mid-ring: 'silent' lines on stderr", str(t["silent_lines"]), "",
+        add("Server stopped mid-ring: 'cannot be heard' lines on stderr", str(t["silent_lines"]), "",
             "1", t["silent_lines"] == 1)
     if "fresh" in r:
         for load, label in (("idle", "no load"), ("load", "load 8 on two CPUs")):
