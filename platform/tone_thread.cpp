@@ -271,14 +271,15 @@ namespace {
                 const bool fading = stream.served ? !asked.on : !asked.ready;
                 if (fading && stream.queue.heardOut(heard))
                     break;
-                if (asked.on) {
-                    if (call([&] { return sink.answering(); }))
-                        m_reporter->heardAgain(sink.name());
-                    else
-                        m_reporter->cannotHear(std::string(sink.name()) + " does not answer");
-                }
+                const bool answering = call([&] { return sink.answering(); });
+                if (asked.on && answering)
+                    m_reporter->heardAgain(sink.name());
+                else if (asked.on)
+                    m_reporter->cannotHear(std::string(sink.name()) + " does not answer");
+                // A fade-out that a stopped server cannot play is not watched for closely.
+                const auto timeout = fading && answering ? kFadeWait : kIdleWait;
                 std::string error;
-                if (!call([&] { return sink.wait(fading ? kFadeWait : kIdleWait, error); })) {
+                if (!call([&] { return sink.wait(timeout, error); })) {
                     stream.failure = std::string(sink.name()) + " lost (" + error + ")";
                     break;
                 }
