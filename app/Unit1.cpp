@@ -147,7 +147,9 @@ auto TForm1::handled(Handler handler)
 TForm1::TForm1(FormServices services)
     : m_services(std::move(services))
     , m_boxes(*m_services.boxes)
-    , m_files(vexo::FilePlaces(m_services.executablePath, m_services.userFilesFolder))
+    , m_files(m_services.filePlaces
+              ? *m_services.filePlaces
+              : vexo::FilePlaces(m_services.executablePath, m_services.userFilesFolder))
     , m_frame(std::make_unique<X11Frame>(*this))
 {
     m_boxes.setOwner(this);

@@ -52,6 +52,9 @@ struct FormServices {
     // Where this user's files live when the executable's folder is not writable for them; empty
     // keeps both files beside the executable.
     std::string userFilesFolder;
+    // Where the files live and where a user starts from, by the machine's rule; when set, it
+    // stands in for userFilesFolder.
+    std::optional<vexo::FilePlaces> filePlaces;
     // What the window sleeps on while hidden; without it, the timers run while hidden too.
     std::unique_ptr<WallSleep> sleep;
     // Reads the regional time settings; asked at start and after a locale change.

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPainter>
 
+#include <limits>
+
 namespace {
 
 // A line is decoded in pieces that grow fourfold until one fills the cell, so that a line of
@@ -148,6 +150,9 @@ QWidget* AlarmDelegate::createEditor(
 {
     auto* editor = new QLineEdit(parent);
     editor->setFrame(false);
+    // A message of any length the list holds is edited whole: Qt's default of 32,767 characters
+    // would cut a longer one at the first keystroke.
+    editor->setMaxLength(std::numeric_limits<int>::max());
     keepSingleLine(editor);
     connect(editor, &QLineEdit::textEdited, this, &AlarmDelegate::textEdited);
     return editor;

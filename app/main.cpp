@@ -104,7 +104,7 @@ int main(int argc, char** argv)
         services.tray = makeSystemTrayIcon();
         services.registry = [] { return std::make_unique<vexo::AutostartRegistry>(); };
         services.executablePath = vexo::executablePath();
-        services.userFilesFolder = vexo::perUserFolderFor(services.executablePath);
+        services.filePlaces = vexo::filePlacesOnThisMachine(services.executablePath);
         services.sleep = makeSystemSleep();
         services.timeSettings = [] { return vexo::readTimeSettings(); };
         services.compositorPlacesWindow = compositorPlacesWindows();

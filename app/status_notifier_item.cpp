@@ -132,9 +132,9 @@ public:
     QDBusObjectPath menu() const { return QDBusObjectPath(QStringLiteral("/NO_DBUSMENU")); }
 
 public slots:
-    void Activate(int, int) { emit m_item->activated(TrayActivation::Primary); }
-    void SecondaryActivate(int, int) { emit m_item->activated(TrayActivation::Secondary); }
-    void ContextMenu(int, int) { emit m_item->activated(TrayActivation::Context); }
+    void Activate(int, int) { m_item->activate(TrayActivation::Primary); }
+    void SecondaryActivate(int, int) { m_item->activate(TrayActivation::Secondary); }
+    void ContextMenu(int, int) { m_item->activate(TrayActivation::Context); }
     void Scroll(int, const QString&) { }
     // Plasma on Wayland sends this before the activation it belongs to.
     void ProvideXdgActivationToken(const QString& token) { m_item->takeActivationToken(token); }
@@ -197,11 +197,24 @@ void StatusNotifierItem::takeActivationToken(const QString& token)
     // the host asks for one and passes it on here. Qt's Wayland back-end hands the compositor the
     // token in XDG_ACTIVATION_TOKEN at the window's next activation and then forgets it. Elsewhere
     // (X11) nothing reads it, and nothing is kept. A token is a short opaque text; anything else
-    // is not one.
+    // is not one. Only the last one before an activation counts: it reaches the environment with
+    // that activation, not with every call a peer makes.
     if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")) || token.isEmpty()
         || token.size() > kMaxActivationToken || token.contains(QChar::Null))
         return;
-    qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
+    m_activationToken = token.toUtf8();
+}
+
+void StatusNotifierItem::activate(TrayActivation kind)
+{
+    // The environment is changed on this thread only, once per activation, in a buffer of our
+    // own (EnvironmentSlot): Qt takes the token from there and removes it.
+    if (!m_activationToken.isEmpty()) {
+        m_tokenSlot.set(std::string_view(m_activationToken.constData(),
+            static_cast<std::size_t>(m_activationToken.size())));
+        m_activationToken.clear();
+    }
+    emit activated(kind);
 }
 
 void StatusNotifierItem::registerWithWatcher()

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/tray_clicks.h"
+#include "platform/environment.h"
 
+#include <QByteArray>
 #include <QDBusConnection>
 #include <QIcon>
 #include <QObject>
@@ -29,6 +31,8 @@ public:
     // activation presents it, so that the compositor lets the window come to the front.
     void takeActivationToken(const QString& token);
     static constexpr qsizetype kMaxActivationToken = 1024;
+    // What the host asked for, with the last token it sent.
+    void activate(TrayActivation kind);
 
 signals:
     // What the host sent: `Activate`, `SecondaryActivate` or `ContextMenu`.
@@ -42,4 +46,8 @@ private:
     QIcon m_icon;
     std::unique_ptr<QDBusServiceWatcher> m_watcher;
     bool m_added = false;
+    QByteArray m_activationToken;
+    // UTF-8 takes at most three bytes for a character of the token.
+    vexo::EnvironmentSlot m_tokenSlot { "XDG_ACTIVATION_TOKEN",
+        static_cast<std::size_t>(kMaxActivationToken) * 3 };
 };

@@ -5,11 +5,17 @@
 
 namespace vexo {
 
+std::size_t listTextLength(std::string_view bytes)
+{
+    const void* nul = std::memchr(bytes.data(), '\0', bytes.size());
+    return nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - bytes.data())
+               : bytes.size();
+}
+
 AlarmList splitLines(std::string_view bytes)
 {
-    // The first NUL ends the text; the bytes before it on its line still form a line.
-    if (const void* nul = std::memchr(bytes.data(), '\0', bytes.size()))
-        bytes = bytes.substr(0, static_cast<const char*>(nul) - bytes.data());
+    // The bytes before the first NUL on its line still form a line.
+    bytes = bytes.substr(0, listTextLength(bytes));
 
     AlarmList lines;
     if (bytes.empty())

@@ -20,8 +20,11 @@ inline std::size_t lineEndLength(std::string_view bytes, std::size_t at)
     return bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n' ? 2 : 1;
 }
 
-// CR, LF and the pair CR LF each end a line (lineEndLength). The first NUL ends the text. A last
-// line without an end is a line; an empty text has none.
+// How many bytes of a file the list takes in: everything before the first NUL, which ends the
+// text. Fewer than the file holds means that a load leaves the rest out.
+std::size_t listTextLength(std::string_view bytes);
+// CR, LF and the pair CR LF each end a line (lineEndLength). The text ends at listTextLength. A
+// last line without an end is a line; an empty text has none.
 AlarmList splitLines(std::string_view bytes);
 // Every line followed by CR LF; no lines give no bytes.
 std::string joinLines(const AlarmList& lines);

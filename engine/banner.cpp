@@ -1,19 +1,47 @@
 #include "engine/banner.h"
 
+#include "engine/utf8.h"
+
 #include <algorithm>
 #include <limits>
 
 namespace vexo {
 
+namespace {
+
+    // Where the substring rule's bytes lie in text: the 0-based first byte and how many.
+    struct Span {
+        std::size_t first = 0;
+        std::size_t length = 0;
+    };
+    Span substringSpan(std::string_view text, std::int32_t start, std::int32_t count)
+    {
+        const auto length = static_cast<std::int64_t>(text.size());
+        if (start > length || count < 1)
+            return {};
+        const std::int64_t first = std::max<std::int64_t>(start, 1);
+        const std::int64_t taken = std::min<std::int64_t>(count, length - first + 1);
+        return { static_cast<std::size_t>(first - 1), static_cast<std::size_t>(taken) };
+    }
+
+    // The window of the substring rule as the panel draws it: a character that an edge of the
+    // window cuts is left out whole, so no broken glyph shows. The window itself, and every
+    // position, still counts bytes.
+    std::string drawnWindow(std::string_view text, std::int32_t start, std::int32_t count)
+    {
+        const Span span = substringSpan(text, start, count);
+        const std::size_t begin = wholeCharacterEnd(text, span.first);
+        const std::size_t end = wholeCharacterStart(text, span.first + span.length);
+        return begin < end ? std::string(text.substr(begin, end - begin)) : std::string();
+    }
+
+
+} // namespace
+
 std::string substringRule(std::string_view text, std::int32_t start, std::int32_t count)
 {
-    const auto length = static_cast<std::int64_t>(text.size());
-    if (start > length || count < 1)
-        return {};
-    const std::int64_t first = std::max<std::int64_t>(start, 1);
-    const std::int64_t taken = std::min<std::int64_t>(count, length - first + 1);
-    return std::string(
-        text.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(taken)));
+    const Span span = substringSpan(text, start, count);
+    return std::string(text.substr(span.first, span.length));
 }
 
 BannerStep bannerTick(std::string_view lastMessage, std::int32_t pos)
@@ -25,7 +53,7 @@ BannerStep bannerTick(std::string_view lastMessage, std::int32_t pos)
         const std::int64_t count = std::min<std::int64_t>(
             static_cast<std::int64_t>(pos) + 20, std::numeric_limits<std::int32_t>::max());
         BannerStep step;
-        step.caption = substringRule(lastMessage, pos, static_cast<std::int32_t>(count));
+        step.caption = drawnWindow(lastMessage, pos, static_cast<std::int32_t>(count));
         // BannerPos is a signed 32-bit counter; stepping it in unsigned arithmetic wraps it at its
         // maximum instead of overflowing, which signed arithmetic leaves undefined.
         step.nextPos = static_cast<std::int32_t>(static_cast<std::uint32_t>(pos) + 1U);

@@ -16,7 +16,9 @@ struct BannerStep {
     std::int32_t nextPos = 0;
 };
 
-// One banner tick over lastMessage at position pos.
+// One banner tick over lastMessage at position pos. The caption is the window of the substring
+// rule less any character that its edges cut (well-formed UTF-8 counts as characters, any other
+// byte as one of its own): what is drawn never shows half a character.
 BannerStep bannerTick(std::string_view lastMessage, std::int32_t pos);
 // Where `ticks` banner ticks over an unchanged lastMessage leave the banner: the caption of the
 // last of them that showed one, and the position after them; worked out, not stepped through.

@@ -25,7 +25,40 @@ namespace {
         { 0xF4, 0xF4, 4, 0x80, 0x8F },
     };
 
+    // The start and length of the well-formed sequence that byte at lies inside of, not at its
+    // start; length 0 when there is none.
+    struct Split {
+        std::size_t start = 0;
+        std::size_t length = 0;
+    };
+    Split splitAt(std::string_view text, std::size_t at)
+    {
+        if (at == 0 || at >= text.size())
+            return {};
+        for (std::size_t back = 1; back <= 3 && back <= at; ++back) {
+            const std::size_t start = at - back;
+            if ((static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+                continue;
+            char32_t ignored = 0;
+            const std::size_t length = decodeUtf8(text.substr(start), ignored);
+            return length > back ? Split { start, length } : Split {};
+        }
+        return {};
+    }
+
 } // namespace
+
+std::size_t wholeCharacterStart(std::string_view text, std::size_t at)
+{
+    const Split split = splitAt(text, at);
+    return split.length ? split.start : at;
+}
+
+std::size_t wholeCharacterEnd(std::string_view text, std::size_t at)
+{
+    const Split split = splitAt(text, at);
+    return split.length ? split.start + split.length : at;
+}
 
 std::size_t decodeUtf8(std::string_view bytes, char32_t& codePoint)
 {

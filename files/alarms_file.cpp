@@ -2,6 +2,8 @@
 
 #include "files/path.h"
 
+#include <cerrno>
+
 namespace vexo {
 
 std::string alarmsFilePath(std::string_view executablePath)
@@ -16,6 +18,11 @@ std::string loadAlarmsFile(const std::string& path)
 
 bool saveAlarmsFile(const std::string& path, std::string_view bytes, bool keepOldAside)
 {
+    // A file that the next start would refuse to load is no save: the old one stays.
+    if (bytes.size() > kMaxFileSize)
+        throw FileError("cannot save " + path + ": the list is larger than "
+                + std::to_string(kMaxFileSize >> 20) + " MiB, more than a load takes in",
+            EFBIG);
     ReplaceOptions options;
     if (keepOldAside)
         options.keepOldAs = kKeptAsideSuffix;

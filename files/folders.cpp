@@ -26,6 +26,21 @@ bool othersMayWrite(const std::string& folder)
     return ::stat(folder.c_str(), &st) == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
+bool everyoneCanReach(const std::string& folder)
+{
+    if (folder.empty() || folder.front() != '/')
+        return false;
+    std::string at = withoutTrailingSlashes(folder);
+    for (;;) {
+        struct stat st { };
+        if (::stat(at.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || (st.st_mode & S_IXOTH) == 0)
+            return false;
+        if (at == "/")
+            return true;
+        at = withoutTrailingSlashes(folderOf(at));
+    }
+}
+
 int makePrivateFolder(const std::string& folder)
 {
     if (folder.empty())

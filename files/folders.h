@@ -17,6 +17,10 @@ bool folderWritable(const std::string& folder);
 // sticky bit or without. Files in such a folder can be planted or swapped by others.
 bool othersMayWrite(const std::string& folder);
 
+// Whether every user may reach what lies in folder: it and every folder above it up to "/" give
+// search permission to others. False when one of them cannot be looked at.
+bool everyoneCanReach(const std::string& folder);
+
 // Makes folder and any missing parent with mode 0700 (less the umask); an existing folder is
 // left as it is. Returns 0, or the errno of the step that failed.
 int makePrivateFolder(const std::string& folder);

@@ -81,14 +81,15 @@ std::optional<std::string> desktopEntryFor(std::string_view quotedPath)
           "X-GNOME-Autostart-enabled=true\n";
 }
 
-bool onlyRootCanReplace(std::string_view path)
+bool fitForEveryLogin(std::string_view path)
 {
     if (path.empty() || path.front() != '/')
         return false;
     // From the program file up to "/": each must be root's and writable by nobody else, a sticky
     // folder included: there others may still put files beside the program (Qt's plugin folders
     // among them) that every user's login would then load. A link anywhere is refused too, since
-    // the entry would name the link, not where it leads.
+    // the entry would name the link, not where it leads. And each must let others through (a
+    // copy in root's own 0700 home would fail every other user's log-in).
     std::string at(path);
     bool isProgram = true;
     for (;;) {
@@ -97,7 +98,7 @@ bool onlyRootCanReplace(std::string_view path)
             return false;
         if (isProgram ? !S_ISREG(st.st_mode) : !S_ISDIR(st.st_mode))
             return false;
-        if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (st.st_mode & S_IXOTH) == 0)
             return false;
         if (at == "/")
             return true;
@@ -165,7 +166,7 @@ void AutostartRegistry::writeString(std::string_view name, std::string_view data
         failedWrite(name);
     // Every user's login would run what the entry names: one user able to replace that file
     // would run their code in everyone's session.
-    if (m_programs == Programs::OnlyRootControlled && !onlyRootCanReplace(unquoted(data)))
+    if (m_programs == Programs::OnlyRootControlled && !fitForEveryLogin(unquoted(data)))
         failedWrite(name);
 
     // Readers see the old entry or the new one, never half of one; a link planted at the entry's

@@ -17,7 +17,8 @@ inline constexpr std::string_view kAutostartFileName = "vexo-alarm.desktop";
 class AutostartRegistry final : public RunRegistry {
 public:
     // Which programs an entry may name. The machine-wide directory runs its entries in every
-    // user's session, so only a program that no user but root can replace qualifies.
+    // user's session, so only a program that no user but root can replace, and that every user
+    // can run, qualifies (fitForEveryLogin).
     enum class Programs { OnlyRootControlled, Any };
 
     explicit AutostartRegistry(std::string directory = std::string(kSystemAutostartDir),
@@ -39,10 +40,11 @@ private:
     bool m_open = false;
 };
 
-// Whether the file at path (absolute, as the entry names it) and every folder above it are root's
-// and writable by no one else, sticky or not. A link on the way, or anything missing, makes it
-// false.
-bool onlyRootCanReplace(std::string_view path);
+// Whether every user's log-in may start the file at path (absolute, as the entry names it): it
+// and every folder above it are root's and writable by no one else, sticky or not, so that no
+// user can replace it; and every user can run it, the file being executable and each folder
+// searchable by others. A link on the way, or anything missing, makes it false.
+bool fitForEveryLogin(std::string_view path);
 
 // Whether text holds a C0 control byte (line ends among them) or DEL: bytes that no line of a
 // desktop entry can carry, in any escaped form.

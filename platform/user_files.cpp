@@ -1,11 +1,13 @@
 #include "platform/user_files.h"
 
-#include "files/folders.h"
-#include "files/path.h"
 #include "platform/environment.h"
-#include "settings/file_places.h"
 
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
+#include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -25,18 +27,69 @@ namespace {
         return found->pw_dir;
     }
 
+    // Whether the list open at fd holds line as one of its lines.
+    bool listNames(int fd, std::string_view line)
+    {
+        std::string bytes;
+        char chunk[65536];
+        for (;;) {
+            const ssize_t got = ::read(fd, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            bytes.append(chunk, static_cast<std::size_t>(got));
+        }
+        for (std::size_t at = 0; (at = bytes.find(line, at)) != std::string::npos; ++at) {
+            const bool starts = at == 0 || bytes[at - 1] == '\n';
+            const std::size_t end = at + line.size();
+            if (starts && (end == bytes.size() || bytes[end] == '\n'))
+                return true;
+        }
+        return false;
+    }
+
 } // namespace
 
-std::string perUserFolderFor(const std::string& executablePath)
+bool dpkgOwns(const std::string& path, const std::string& infoFolder)
 {
-    // Beside the program only in a folder that this user may write and nobody else may: in a
-    // shared one every user would read what any other planted. With no known program path
-    // (no /proc) there is no folder beside it, and the current folder is no place for the files.
-    const std::string folder = folderOf(executablePath);
-    if (!folder.empty() && folderWritable(folder) && !othersMayWrite(folder))
-        return {};
-    return userFilesFolder(
+    const std::string name = path.size() > 1 && path.back() == '/' ? path.substr(0, path.size() - 1)
+                                                                   : path;
+    if (name.empty() || name == "/")
+        return false;
+    DIR* folder = ::opendir(infoFolder.c_str());
+    if (!folder)
+        return false;
+    bool owned = false;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string_view file = entry->d_name;
+        if (!file.ends_with(".list"))
+            continue;
+        const int fd = ::openat(::dirfd(folder), entry->d_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        owned = listNames(fd, name);
+        ::close(fd);
+        if (owned)
+            break;
+    }
+    ::closedir(folder);
+    return owned;
+}
+
+PlaceFacts systemPlaceFacts()
+{
+    PlaceFacts facts;
+    facts.userFolder = userFilesFolder(
         environmentVariable("XDG_DATA_HOME"), environmentVariable("HOME"), accountHome());
+    facts.sharedFolder = kSharedFilesFolder;
+    facts.packageOwns = [](const std::string& folder) { return dpkgOwns(folder); };
+    return facts;
+}
+
+FilePlaces filePlacesOnThisMachine(const std::string& executablePath)
+{
+    return filePlacesFor(executablePath, systemPlaceFacts());
 }
 
 } // namespace vexo

@@ -24,14 +24,36 @@ namespace {
         return !path.empty() && path.front() == '/';
     }
 
+    // Why someone else than the running user (and root, where rootToo) could change what stands
+    // at path, named what; empty when nobody could.
+    std::string othersCanChange(const std::string& path, const std::string& what, bool rootToo)
+    {
+        struct stat st { };
+        if (::stat(path.c_str(), &st) != 0)
+            return what + ": " + std::strerror(errno);
+        if (st.st_uid != ::geteuid() && !(rootToo && st.st_uid == 0))
+            return "another user owns " + what;
+        if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+            return "others may write " + std::string(S_ISDIR(st.st_mode) ? "in " : "to ") + what;
+        return {};
+    }
+
 } // namespace
 
-FilePlaces::FilePlaces(std::string executablePath, std::string userFolder)
+FilePlaces::FilePlaces(std::string executablePath, std::string userFolder,
+    std::optional<std::vector<std::string>> startingFolders, bool inSystemFolder)
     : m_executablePath(std::move(executablePath))
-    , m_userFolder(std::move(userFolder))
+    , m_userFolder(withoutTrailingSlashes(userFolder))
+    , m_inSystemFolder(inSystemFolder)
 {
-    while (m_userFolder.size() > 1 && m_userFolder.back() == '/')
-        m_userFolder.pop_back();
+    if (startingFolders) {
+        m_startingFolders = std::move(*startingFolders);
+    } else if (const std::string folder = folderOf(m_executablePath); !folder.empty()) {
+        // A bare name has no folder of its own: the current folder is no place for the files.
+        m_startingFolders.push_back(folder);
+    }
+    for (std::string& folder : m_startingFolders)
+        folder = withoutTrailingSlashes(folder);
 }
 
 std::string FilePlaces::besideAlarms() const
@@ -45,10 +67,19 @@ std::string FilePlaces::besideSettings() const
     return settingsPathFor(m_executablePath.empty() ? "vexo-alarm" : m_executablePath);
 }
 
+namespace {
+
+    // The file named as the one beside the executable, in folder ("/" needs no second one).
+    std::string fileIn(const std::string& folder, std::string_view besidePath)
+    {
+        return folder + (folder.ends_with('/') ? "" : "/") + std::string(nameOf(besidePath));
+    }
+
+} // namespace
+
 std::string FilePlaces::userFile(const std::string& besidePath) const
 {
-    // The same file name as beside the executable.
-    return m_userFolder + "/" + std::string(nameOf(besidePath));
+    return fileIn(m_userFolder, besidePath);
 }
 
 std::string FilePlaces::userFolderRefusal() const
@@ -60,11 +91,14 @@ std::string FilePlaces::userFolderRefusal() const
         return errno == ENOENT ? std::string() : m_userFolder + ": " + std::strerror(errno);
     if (!S_ISDIR(st.st_mode))
         return m_userFolder + ": " + std::strerror(ENOTDIR);
-    if (st.st_uid != ::geteuid())
-        return "another user owns the folder " + m_userFolder;
-    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        return "others may write in the folder " + m_userFolder;
-    return {};
+    return othersCanChange(m_userFolder, "the folder " + m_userFolder, false);
+}
+
+std::string startingFileRefusal(const std::string& path)
+{
+    const std::string folder = withoutTrailingSlashes(folderOf(path));
+    std::string refusal = othersCanChange(folder, "the folder " + folder, true);
+    return refusal.empty() ? othersCanChange(path, path, true) : refusal;
 }
 
 int FilePlaces::prepareUserFolder(std::string& refusal) const
@@ -75,28 +109,49 @@ int FilePlaces::prepareUserFolder(std::string& refusal) const
     return refusal.empty() ? 0 : EACCES;
 }
 
-std::string FilePlaces::forLoad(const std::string& besidePath) const
+std::string FilePlaces::forLoad(const std::string& besidePath, std::vector<std::string>* ignored) const
 {
-    if (perUser()) {
-        if (!userFolderRefusal().empty())
-            return {};
-        std::string own = userFile(besidePath);
-        // A name that is there counts even when it cannot be read: the load then fails and says
-        // so, rather than quietly reading the administrator's copy instead of the user's own.
-        if (isThere(own) || m_executablePath.empty())
-            return own;
+    if (!perUser())
+        return besidePath;
+    if (!userFolderRefusal().empty())
+        return {};
+    std::string own = userFile(besidePath);
+    // A name that is there counts even when it cannot be read: the load then fails and says
+    // so, rather than quietly reading the administrator's copy instead of the user's own.
+    if (isThere(own))
+        return own;
+    if (ignored && m_inSystemFolder && isThere(besidePath))
+        ignored->push_back(besidePath
+            + " is not used: beside a program in a system folder no file is the program's");
+    for (const std::string& folder : m_startingFolders) {
+        std::string starting = fileIn(folder, besidePath);
+        if (!isThere(starting))
+            continue;
+        const std::string refusal = startingFileRefusal(starting);
+        if (refusal.empty())
+            return starting;
+        if (ignored)
+            ignored->push_back(starting + " is not used: " + refusal);
     }
-    return besidePath;
+    return own;
 }
 
 std::string FilePlaces::alarmsForLoad() const
 {
-    return forLoad(besideAlarms());
+    return forLoad(besideAlarms(), nullptr);
 }
 
 std::string FilePlaces::settingsForLoad() const
 {
-    return forLoad(besideSettings());
+    return forLoad(besideSettings(), nullptr);
+}
+
+std::vector<std::string> FilePlaces::ignoredFiles() const
+{
+    std::vector<std::string> ignored;
+    forLoad(besideAlarms(), &ignored);
+    forLoad(besideSettings(), &ignored);
+    return ignored;
 }
 
 std::string FilePlaces::alarmsForSave() const
@@ -122,12 +177,15 @@ std::string FilePlaces::settingsForSave() const
         throw EIniFileException("Unable to write to " + own,
             refusal.empty() ? "cannot make " + m_userFolder + ": " + std::strerror(error)
                             : refusal);
-    if (!isThere(own) && !m_executablePath.empty()) {
+    // Only a user with no file of their own starts from the administrator's: one that is there is
+    // the user's, and is never replaced by a copy.
+    const std::string starting = isThere(own) ? own : settingsForLoad();
+    if (starting != own) {
         // An administrator's file that cannot be read gave the defaults at the load; the save
         // then starts the user's file afresh, as it would with none.
         std::optional<std::string> shipped;
         try {
-            shipped = readFileIfThere(besideSettings(), kMaxProfileFileSize);
+            shipped = readFileIfThere(starting, kMaxProfileFileSize);
         } catch (const FileError&) {
             // Unreadable or too large: the defaults were loaded, and the user's file starts
             // without it.
@@ -141,6 +199,47 @@ std::string FilePlaces::settingsForSave() const
         }
     }
     return own;
+}
+
+bool isSystemFolder(const std::string& folder, const PlaceFacts& facts)
+{
+    const std::string at = withoutTrailingSlashes(folder);
+    if (at == "/usr" || at.starts_with("/usr/"))
+        return true;
+    struct stat st { };
+    if (::stat(at.c_str(), &st) != 0 || st.st_uid != 0 || !everyoneCanReach(at))
+        return false;
+    return facts.packageOwns && facts.packageOwns(at);
+}
+
+FilePlaces filePlacesFor(const std::string& executablePath, const PlaceFacts& facts)
+{
+    const std::string folder = folderOf(executablePath);
+    if (folder.empty())
+        return FilePlaces(executablePath, facts.userFolder, std::vector<std::string> {});
+    // Asked once, and only where the answer matters: a package's lists take a while to read.
+    std::optional<bool> system;
+    auto inSystemFolder = [&] {
+        if (!system)
+            system = isSystemFolder(folder, facts);
+        return *system;
+    };
+    // In a folder that others may write, every user would read what any other planted.
+    if (folderWritable(folder) && !othersMayWrite(folder) && !inSystemFolder())
+        return FilePlaces(executablePath);
+    const std::string alarms = alarmsFilePath(executablePath);
+    const std::string settings = settingsPathFor(executablePath);
+    const bool besideFiles = isThere(alarms) || isThere(settings);
+    const bool sharedFiles = !facts.sharedFolder.empty()
+        && (isThere(fileIn(facts.sharedFolder, alarms))
+            || isThere(fileIn(facts.sharedFolder, settings)));
+    // With nothing to start from in either place, where the program lies changes nothing.
+    if ((!besideFiles && !sharedFiles) || !inSystemFolder())
+        return FilePlaces(executablePath, facts.userFolder);
+    std::vector<std::string> starting;
+    if (!facts.sharedFolder.empty())
+        starting.push_back(facts.sharedFolder);
+    return FilePlaces(executablePath, facts.userFolder, std::move(starting), true);
 }
 
 std::string userFilesFolder(

@@ -1,11 +1,14 @@
 #include "settings/profile_file.h"
 
 #include "engine/alarm_lines.h"
+#include "engine/utf8.h"
 #include "files/whole_file.h"
 #include "settings/int_text.h"
 
 #include <exception>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace vexo {
@@ -261,6 +264,16 @@ namespace {
         return readFileIfThere(path, kMaxProfileFileSize);
     }
 
+    // The bytes of a file that the next load will read; a larger one is refused before it is
+    // written, and the old file stays.
+    const std::string& loadable(const std::string& bytes)
+    {
+        if (bytes.size() > kMaxProfileFileSize)
+            throw std::length_error("larger than " + std::to_string(kMaxProfileFileSize >> 20)
+                + " MiB, more than a load takes in");
+        return bytes;
+    }
+
 } // namespace
 
 bool sameProfileName(std::string_view a, std::string_view b)
@@ -357,6 +370,11 @@ bool ProfileFile::readBool(std::string_view section, std::string_view key, bool 
 void ProfileFile::writeString(
     std::string_view section, std::string_view key, std::string_view value)
 {
+    // A read returns no more than kMaxValue bytes: the rest would only grow the file towards the
+    // size that a load refuses. What is kept ends on a whole character, so the value read back
+    // at the next start is no broken text.
+    if (value.size() > kMaxValue)
+        value = value.substr(0, wholeCharacterStart(value, kMaxValue));
     if (m_writes == Writes::OnFlush) {
         // A later write of a key replaces the value of the earlier one; the name keeps the
         // spelling of the first, as the line written for it would.
@@ -379,7 +397,8 @@ void ProfileFile::writeString(
     try {
         const std::vector<Section> one { Section {
             std::string(section), { { std::string(key), std::string(value) } } } };
-        replaceWholeFile(m_path, withValues(readProfileFile(m_path).value_or(std::string()), one));
+        replaceWholeFile(m_path,
+            loadable(withValues(readProfileFile(m_path).value_or(std::string()), one)));
     } catch (const std::exception& e) {
         // The caller learns that the file could not be written, as the system's own profile
         // functions would tell it; why is kept for the log.
@@ -402,7 +421,7 @@ bool ProfileFile::flush()
         options.keepOldAs = m_keepOldAs;
         const std::string old
             = m_keepOldAs.empty() ? readProfileFile(m_path).value_or(std::string()) : std::string();
-        kept = replaceWholeFile(m_path, withValues(old, m_pending), options);
+        kept = replaceWholeFile(m_path, loadable(withValues(old, m_pending)), options);
     } catch (const std::exception& e) {
         throw EIniFileException("Unable to write to " + m_path, e.what());
     }

@@ -63,7 +63,9 @@ private:
 // white space at either end. Values hold no line end.
 //
 // A file larger than kMaxProfileFileSize is neither read nor updated: reads give their fallback
-// and writes fail.
+// and writes fail. So what is written can be read back: a value longer than a read returns is
+// written as its start, at most kMaxValue bytes ending on a whole character, and a write that
+// would make the file larger than kMaxProfileFileSize fails and leaves the file as it was.
 class ProfileFile {
 public:
     static constexpr std::size_t kMaxValue = kMaxProfileValue;

@@ -119,6 +119,15 @@ private slots:
         QCOMPARE(g.list().line(1), std::string("8:00:00=\xFF\xFE tea"));
     }
 
+    void editKeepsAMessageLongerThanQtsDefaultLimit()
+    {
+        const std::string message(40000, 'm');
+        AlarmGrid& g = makeGrid({ "7:30:00=" + message + "xyz" });
+        editor()->end(false);
+        key(Qt::Key_Backspace);
+        QCOMPARE(std::string(g.list().line(0)), "7:30:00=" + message + "xy");
+    }
+
     void typingIntoTheBlankRowCreatesAnEntry()
     {
         AlarmGrid& g = makeGrid({});

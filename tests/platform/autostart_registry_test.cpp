@@ -382,14 +382,15 @@ namespace {
 
     class MachineWideEntry : public testing::TestWithParam<TrustCase> { };
 
-    // A folder for the test under which every folder up to "/" is root's alone to write: the
-    // temporary folder (/tmp) is writable by all, sticky, and so no place for a trusted program.
+    // A folder for the test under which every folder up to "/" is root's alone to write and
+    // open to every user: the temporary folder (/tmp) is writable by all, sticky, and so no place
+    // for a trusted program.
     std::string rootOnlyFolder()
     {
-        for (const char* candidate : { "/run", "/var/lib", "/root" }) {
+        for (const char* candidate : { "/run", "/var/lib" }) {
             struct stat st { };
             if (::stat(candidate, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == 0
-                && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0)
+                && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 && (st.st_mode & S_IXOTH) != 0)
                 return candidate;
         }
         return {};
@@ -418,6 +419,7 @@ namespace {
             GTEST_SKIP() << "no folder here that only root may write";
         const std::unique_ptr<TempDir> made = tempDirUnder(base);
         const TempDir& dir = *made;
+        chmod(dir.path().c_str(), 0755);
         const auto bin = dir.path() / "bin";
         std::filesystem::create_directory(bin);
         chmod(bin.c_str(), 0755);
@@ -425,7 +427,7 @@ namespace {
         chmod((bin / "vexo-alarm").c_str(), 0755);
         GetParam().spoil(bin);
         const std::string program = (bin / "vexo-alarm").string();
-        EXPECT_EQ(onlyRootCanReplace(program), GetParam().trusted);
+        EXPECT_EQ(fitForEveryLogin(program), GetParam().trusted);
 
         const auto autostart = dir.path() / "autostart";
         std::filesystem::create_directory(autostart);
@@ -470,13 +472,29 @@ namespace {
                 },
                 false },
             TrustCase { "Missing",
-                [](const auto& bin) { std::filesystem::remove(bin / "vexo-alarm"); }, false }),
+                [](const auto& bin) { std::filesystem::remove(bin / "vexo-alarm"); }, false },
+            // Every other user's log-in would fail to start it.
+            TrustCase { "FolderAboveClosedToOthers",
+                [](const auto& bin) { chmod(bin.parent_path().c_str(), 0710); }, false },
+            TrustCase {
+                "FolderClosedToOthers", [](const auto& bin) { chmod(bin.c_str(), 0750); }, false },
+            TrustCase { "ProgramNotRunnableByOthers",
+                [](const auto& bin) { chmod((bin / "vexo-alarm").c_str(), 0750); }, false },
+            TrustCase { "ProgramRunnableButNotReadableByOthers",
+                [](const auto& bin) { chmod((bin / "vexo-alarm").c_str(), 0711); }, true },
+            TrustCase { "FolderWhereTheProgramShouldBe",
+                [](const auto& bin) {
+                    std::filesystem::remove(bin / "vexo-alarm");
+                    std::filesystem::create_directory(bin / "vexo-alarm");
+                    chmod((bin / "vexo-alarm").c_str(), 0755);
+                },
+                false }),
         [](const auto& row) { return std::string(row.param.name); });
 
     TEST(MachineWideEntry, NeedsAnAbsolutePath)
     {
-        EXPECT_FALSE(onlyRootCanReplace("vexo-alarm"));
-        EXPECT_FALSE(onlyRootCanReplace(""));
+        EXPECT_FALSE(fitForEveryLogin("vexo-alarm"));
+        EXPECT_FALSE(fitForEveryLogin(""));
     }
 
 } // namespace

@@ -38,67 +38,57 @@ namespace {
         std::optional<std::string> m_old;
     };
 
-    TEST(UserFiles, WritableFolderKeepsTheFilesBesideTheExecutable)
+    // Where the files lie is the rule of filePlacesFor (the settings suite); here, the facts of
+    // the machine that it is given.
+    TEST(UserFiles, UsersFolderFollowsTheEnvironment)
     {
         test::TempDir dir;
-        EXPECT_EQ(perUserFolderFor(dir / "vexo-alarm"), "");
-    }
-
-    // The superuser may write anywhere, but a folder without write bits is read-only to the saves
-    // whoever runs them; so it is to the choice of where the files live.
-    TEST(UserFiles, ReadOnlyFolderSendsTheFilesToTheUsersDataFolder)
-    {
-        test::TempDir dir;
-        std::filesystem::create_directory(dir / "bin");
-        ::chmod((dir / "bin").c_str(), 0555);
         {
             ScopedEnv data("XDG_DATA_HOME", dir / "data");
-            EXPECT_EQ(perUserFolderFor(dir / "bin/vexo-alarm"), dir / "data/vexo-alarm");
+            EXPECT_EQ(systemPlaceFacts().userFolder, dir / "data/vexo-alarm");
         }
         ScopedEnv data("XDG_DATA_HOME", "");
         ScopedEnv home("HOME", dir / "home");
-        EXPECT_EQ(perUserFolderFor(dir / "bin/vexo-alarm"), dir / "home/.local/share/vexo-alarm");
+        const PlaceFacts facts = systemPlaceFacts();
+        EXPECT_EQ(facts.userFolder, dir / "home/.local/share/vexo-alarm");
+        EXPECT_EQ(facts.sharedFolder, "/etc/xdg/vexo-alarm");
+        EXPECT_TRUE(facts.packageOwns);
     }
 
-    // A folder that others may write too (a group or world write bit, sticky or not) is shared:
-    // each user's files go to that user's own folder, so nobody reads what another planted.
-    TEST(UserFiles, SharedFolderSendsTheFilesToTheUsersDataFolder)
+    struct OwnsCase {
+        const char* name;
+        const char* path;
+        bool owned;
+    };
+
+    class DpkgOwns : public testing::TestWithParam<OwnsCase> { };
+
+    // dpkg's lists as dpkg writes them: "/." first, then every folder and file of the package.
+    TEST_P(DpkgOwns, FindsWholeLinesOfTheLists)
     {
         test::TempDir dir;
-        ScopedEnv data("XDG_DATA_HOME", dir / "data");
-        std::filesystem::create_directory(dir / "bin");
-        for (const mode_t mode : { 0775, 0757, 01777, 03770 }) {
-            ::chmod((dir / "bin").c_str(), mode);
-            EXPECT_EQ(perUserFolderFor(dir / "bin/vexo-alarm"), dir / "data/vexo-alarm")
-                << std::oct << mode;
-        }
-        for (const mode_t mode : { 0755, 0700, 01755 }) {
-            ::chmod((dir / "bin").c_str(), mode);
-            EXPECT_EQ(perUserFolderFor(dir / "bin/vexo-alarm"), "") << std::oct << mode;
-        }
+        test::writeFile(dir / "tool.list", "/.\n/opt\n/opt/tool\n/opt/tool/vexo-alarm\n");
+        test::writeFile(dir / "other.list", "/.\n/usr\n/usr/games\n/usr/games/other");
+        test::writeFile(dir / "tool.md5sums", "0123 srv/kept\n/srv/kept\n");
+        EXPECT_EQ(dpkgOwns(GetParam().path, dir.path().string()), GetParam().owned);
     }
 
-    // Without /proc the program's path is not known: the files are the user's, never the
-    // current folder's.
-    TEST(UserFiles, UnknownProgramPathSendsTheFilesToTheUsersDataFolder)
-    {
-        test::TempDir dir;
-        ScopedEnv data("XDG_DATA_HOME", dir / "data");
-        EXPECT_EQ(perUserFolderFor(""), dir / "data/vexo-alarm");
-        EXPECT_EQ(perUserFolderFor("vexo-alarm"), dir / "data/vexo-alarm");
-    }
+    INSTANTIATE_TEST_SUITE_P(Cases, DpkgOwns,
+        testing::Values(OwnsCase { "Folder", "/opt/tool", true },
+            OwnsCase { "FolderWithSlash", "/opt/tool/", true },
+            OwnsCase { "File", "/opt/tool/vexo-alarm", true },
+            OwnsCase { "LastLineWithoutEnd", "/usr/games/other", true },
+            OwnsCase { "StartOfAName", "/opt/to", false },
+            OwnsCase { "BelowAListedFolder", "/opt/tool/bin", false },
+            OwnsCase { "TheRootEveryListNames", "/", false },
+            OwnsCase { "OnlyInAnotherKindOfFile", "/srv/kept", false },
+            OwnsCase { "Empty", "", false }),
+        [](const auto& row) { return std::string(row.param.name); });
 
-    // The folder of a program at the root is "/" itself: where root may write it and nobody
-    // else may, the files lie beside the program as anywhere else.
-    TEST(UserFiles, ProgramAtTheRootKeepsItsFilesBesideItself)
+    TEST(DpkgOwns, NothingWithoutTheLists)
     {
-        struct stat root { };
-        ASSERT_EQ(::stat("/", &root), 0);
-        if (::geteuid() != 0 || (root.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-            GTEST_SKIP() << "only a root that only root may write keeps the files beside";
         test::TempDir dir;
-        ScopedEnv data("XDG_DATA_HOME", dir / "data");
-        EXPECT_EQ(perUserFolderFor("/vexo-alarm"), "");
+        EXPECT_FALSE(dpkgOwns("/opt/tool", dir / "missing"));
     }
 
 } // namespace

@@ -126,19 +126,30 @@ namespace {
             "Settings", { "Message", "FormTop", "FormLeft", "BeepTone", "LastMessage" });
     }
 
-    TEST(FileKeeper, SettingsFileAtTheLimitLoadsAndIsUpdated)
+    // What a save writes, the next start can load: a file at the limit loads, but a save that
+    // would take it past the limit fails with its line, and the file stays as it was.
+    TEST(FileKeeper, SettingsFileAtTheLimitLoadsAndIsUpdatedOnlyWithinIt)
     {
         Keeper k;
         const std::string before = settingsOfSize(kMaxProfileFileSize);
         test::writeFile(k.settings(), before);
         EXPECT_EQ(loadFive(k.keeper).readInteger("BeepTone", 700), 800);
-        EXPECT_TRUE(k.keeper.save({}, writeFive));
-        EXPECT_EQ(test::readFile(k.settings()),
-            std::string(kMaxProfileFileSize - 26, '\n')
+        EXPECT_FALSE(k.keeper.save({}, writeFive));
+        EXPECT_EQ(test::readFile(k.settings()), before);
+        EXPECT_EQ(k.said,
+            Lines { "Unable to write to " + k.settings()
+                + " (larger than 1 MiB, more than a load takes in)" });
+
+        Keeper roomy;
+        test::writeFile(roomy.settings(), settingsOfSize(kMaxProfileFileSize - 60));
+        EXPECT_EQ(loadFive(roomy.keeper).readInteger("BeepTone", 700), 800);
+        EXPECT_TRUE(roomy.keeper.save({}, writeFive));
+        EXPECT_EQ(test::readFile(roomy.settings()),
+            std::string(kMaxProfileFileSize - 60 - 26, '\n')
                 + "[Settings]\r\nBeepTone=900\r\nMessage=1\r\nFormTop=10\r\nFormLeft=10\r\n"
                   "LastMessage=\r\n");
-        EXPECT_EQ(k.dir.names(), (Lines { "Alarms.alm", "vexo-alarm.INI" }));
-        EXPECT_TRUE(k.said.empty());
+        EXPECT_EQ(roomy.dir.names(), (Lines { "Alarms.alm", "vexo-alarm.INI" }));
+        EXPECT_TRUE(roomy.said.empty());
     }
 
     // One byte more fails the load as an unreadable file does: the defaults, a line on stderr, and

@@ -1,12 +1,18 @@
 #include "settings/file_places.h"
 
 #include "files/alarms_file.h"
+#include "files/folders.h"
+#include "files/path.h"
 #include "settings/profile_file.h"
 #include "tests/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ios>
+#include <vector>
+#include <unistd.h>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -76,7 +82,12 @@ namespace {
         fs::create_directories(dir / "user");
         const FilePlaces places(dir / "bin/my.alarm", dir / "user/");
         EXPECT_TRUE(places.perUser());
-        // Nothing of the user's yet: the administrator's starting files, if any.
+        // Nothing at all yet: the user's own, which the load finds missing.
+        EXPECT_EQ(places.alarmsForLoad(), dir / "user/Alarms.alm");
+        EXPECT_EQ(places.settingsForLoad(), dir / "user/my.INI");
+        // Nothing of the user's yet: the administrator's starting files.
+        writeFile(dir / "bin/Alarms.alm", "");
+        writeFile(dir / "bin/my.INI", "");
         EXPECT_EQ(places.alarmsForLoad(), dir / "bin/Alarms.alm");
         EXPECT_EQ(places.settingsForLoad(), dir / "bin/my.INI");
         writeFile(dir / "user/Alarms.alm", "");
@@ -255,6 +266,170 @@ namespace {
             RefusedCase { "StickyAndShared", 01777, false, "others may write in the folder " },
             RefusedCase { "AnotherUsers", 0700, true, "another user owns the folder " }),
         [](const auto& row) { return std::string(row.param.name); });
+
+    // ---- the rule: where the files lie, and what a user may start from
+
+    struct Machine {
+        TempDir dir;
+        std::vector<std::string> asked; // the folders whose package was asked for
+        std::vector<std::string> packaged;
+        PlaceFacts facts() // a fresh one per rule, as the program makes one
+        {
+            PlaceFacts f;
+            f.userFolder = dir / "data/vexo-alarm";
+            f.sharedFolder = dir / "shared";
+            f.packageOwns = [this](const std::string& folder) {
+                asked.push_back(folder);
+                return std::find(packaged.begin(), packaged.end(), folder) != packaged.end();
+            };
+            return f;
+        }
+        // A program folder of the given mode, with an alarms file and a settings file in it.
+        std::string program(mode_t mode, bool withFiles = true)
+        {
+            fs::create_directories(dir / "bin");
+            if (withFiles) {
+                writeFile(dir / "bin/Alarms.alm", "12:00:00=PLANTED\r\n");
+                writeFile(dir / "bin/vexo-alarm.INI", "[Settings]\r\nBeepTone=1999\r\n");
+            }
+            ::chmod((dir / "bin").c_str(), mode);
+            return dir / "bin/vexo-alarm";
+        }
+    };
+
+    TEST(FilePlacesRule, FolderOfTheUsersAloneKeepsTheFilesBeside)
+    {
+        Machine m;
+        const FilePlaces places = filePlacesFor(m.program(0755), m.facts());
+        EXPECT_FALSE(places.perUser());
+        EXPECT_EQ(places.alarmsForSave(), m.dir / "bin/Alarms.alm");
+        // A folder of the user's own (a temporary one) is no package's: not even asked.
+        EXPECT_TRUE(m.asked.empty() || ::geteuid() == 0);
+    }
+
+    // Beside a program in a folder that others may write, anyone may have planted the files:
+    // each user's files are their own, and start from nothing, with a line for each.
+    TEST(FilePlacesRule, PlantedFilesInASharedFolderSeedNobody)
+    {
+        for (const mode_t mode : { 01777, 0777, 0775 }) {
+            Machine m;
+            const FilePlaces places = filePlacesFor(m.program(mode), m.facts());
+            EXPECT_EQ(places.userFolder(), m.dir / "data/vexo-alarm") << std::oct << mode;
+            EXPECT_EQ(places.alarmsForLoad(), m.dir / "data/vexo-alarm/Alarms.alm");
+            EXPECT_EQ(places.settingsForLoad(), m.dir / "data/vexo-alarm/vexo-alarm.INI");
+            const std::string why = " is not used: others may write in the folder " + m.dir / "bin";
+            EXPECT_EQ(places.ignoredFiles(),
+                (std::vector<std::string> { m.dir / "bin/Alarms.alm" + why,
+                    m.dir / "bin/vexo-alarm.INI" + why }));
+            // Nor does the first settings save copy the planted file.
+            EXPECT_EQ(places.settingsForSave(), m.dir / "data/vexo-alarm/vexo-alarm.INI");
+            EXPECT_FALSE(fs::exists(m.dir / "data/vexo-alarm/vexo-alarm.INI"));
+        }
+    }
+
+    TEST(FilePlacesRule, StartingFileThatOthersMayWriteSeedsNobody)
+    {
+        Machine m;
+        const std::string exe = m.program(0555);
+        ::chmod((m.dir / "bin/Alarms.alm").c_str(), 0666);
+        const FilePlaces places = filePlacesFor(exe, m.facts());
+        EXPECT_EQ(places.alarmsForLoad(), m.dir / "data/vexo-alarm/Alarms.alm");
+        EXPECT_EQ(places.settingsForLoad(), m.dir / "bin/vexo-alarm.INI");
+        EXPECT_EQ(places.ignoredFiles(),
+            std::vector<std::string> { m.dir / "bin/Alarms.alm" + " is not used: others may write to "
+                + m.dir / "bin/Alarms.alm" });
+    }
+
+    // Root may write there, but nobody else: an administrator's starting files.
+    TEST(FilePlacesRule, ReadOnlyFolderOfRootsOrTheUsersStartsTheUsersFiles)
+    {
+        Machine m;
+        const FilePlaces places = filePlacesFor(m.program(0555), m.facts());
+        EXPECT_EQ(places.userFolder(), m.dir / "data/vexo-alarm");
+        EXPECT_EQ(places.alarmsForLoad(), m.dir / "bin/Alarms.alm");
+        EXPECT_EQ(places.settingsForLoad(), m.dir / "bin/vexo-alarm.INI");
+        EXPECT_TRUE(places.ignoredFiles().empty());
+    }
+
+    TEST(FilePlacesRule, StartingFilesOfAnotherUserSeedNobody)
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "only root can give files to another user";
+        Machine m;
+        const std::string exe = m.program(0555);
+        ASSERT_EQ(::chown((m.dir / "bin").c_str(), 65534, 65534), 0);
+        const FilePlaces places = filePlacesFor(exe, m.facts());
+        EXPECT_EQ(places.alarmsForLoad(), m.dir / "data/vexo-alarm/Alarms.alm");
+        EXPECT_EQ(places.ignoredFiles().size(), 2U);
+        EXPECT_EQ(places.ignoredFiles()[0],
+            m.dir / "bin/Alarms.alm" + " is not used: another user owns the folder " + m.dir / "bin");
+    }
+
+    // A program that a package put in place: nothing is written beside it, for root as for
+    // anyone, and what a root run left there seeds nobody. A user starts from the shared folder
+    // that an administrator fills on purpose.
+    TEST(FilePlacesRule, ProgramInAPackagesFolderNeverUsesTheFilesBesideIt)
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "a package's folder is root's";
+        Machine m;
+        ::chmod(m.dir.path().c_str(), 0755);
+        const std::string exe = m.program(0755);
+        fs::create_directories(m.dir / "shared");
+        writeFile(m.dir / "shared/Alarms.alm", "6:30:00=for everyone\r\n");
+        m.packaged.push_back(m.dir / "bin");
+        const std::string tmp = withoutTrailingSlashes(folderOf(m.dir.path().string()));
+        if (!everyoneCanReach(tmp))
+            GTEST_SKIP() << "the temporary folder is closed to others";
+        const FilePlaces places = filePlacesFor(exe, m.facts());
+        EXPECT_EQ(m.asked, std::vector<std::string> { m.dir / "bin" });
+        EXPECT_EQ(places.userFolder(), m.dir / "data/vexo-alarm");
+        EXPECT_EQ(places.alarmsForLoad(), m.dir / "shared/Alarms.alm");
+        EXPECT_EQ(places.settingsForLoad(), m.dir / "data/vexo-alarm/vexo-alarm.INI");
+        const std::string why = " is not used: beside a program in a system folder no file is the "
+                                "program's";
+        EXPECT_EQ(places.ignoredFiles(),
+            (std::vector<std::string> { m.dir / "bin/Alarms.alm" + why,
+                m.dir / "bin/vexo-alarm.INI" + why }));
+        EXPECT_EQ(places.alarmsForSave(), m.dir / "data/vexo-alarm/Alarms.alm");
+        EXPECT_EQ(places.settingsForSave(), m.dir / "data/vexo-alarm/vexo-alarm.INI");
+        EXPECT_FALSE(fs::exists(m.dir / "data/vexo-alarm/vexo-alarm.INI"));
+    }
+
+    struct SystemCase {
+        const char* folder;
+        bool system;
+    };
+
+    class SystemFolder : public testing::TestWithParam<SystemCase> { };
+
+    // Everything under /usr is the system's, whoever runs the program; no package is asked.
+    TEST_P(SystemFolder, IsUsrOrAPackages)
+    {
+        Machine m;
+        PlaceFacts facts = m.facts();
+        EXPECT_EQ(isSystemFolder(GetParam().folder, facts), GetParam().system);
+        EXPECT_TRUE(m.asked.empty());
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Cases, SystemFolder,
+        testing::Values(SystemCase { "/usr/bin", true }, SystemCase { "/usr/bin/", true },
+            SystemCase { "/usr/local/bin", true }, SystemCase { "/usr", true },
+            SystemCase { "/usrx/bin", false }, SystemCase { "/missing/folder", false }));
+
+    // A program at "/" and a bare name: the per-user rule with no folder to start from.
+    TEST(FilePlacesRule, ProgramWithoutAFolderStartsFromNothing)
+    {
+        Machine m;
+        const FilePlaces bare = filePlacesFor("vexo-alarm", m.facts());
+        EXPECT_EQ(bare.userFolder(), m.dir / "data/vexo-alarm");
+        EXPECT_TRUE(bare.startingFolders().empty());
+        const FilePlaces top = filePlacesFor("/vexo-alarm", m.facts());
+        if (folderWritable("/") && !othersMayWrite("/"))
+            EXPECT_FALSE(top.perUser());
+        else
+            EXPECT_EQ(top.startingFolders(), std::vector<std::string> { "/" });
+    }
 
 } // namespace
 } // namespace vexo
