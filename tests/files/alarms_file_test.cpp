@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <ios>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -189,6 +190,33 @@ namespace {
         saveLines(path, { "new" });
         EXPECT_EQ(readFile(path), "new\r\n");
         EXPECT_EQ(modeOf(path), 0620U);
+    }
+
+    // Set-group-ID, set-user-ID and sticky bits are the user's choice as much as the others.
+    TEST(SaveAlarmsFile, KeepsTheSpecialModeBitsOfTheFileItReplaces)
+    {
+        TempDir folder;
+        const std::string path = folder.file("Alarms.alm");
+        for (const mode_t mode : { 02660, 04640, 01644 }) {
+            writeFile(path, "old\r\n");
+            ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+            saveLines(path, { "new" });
+            EXPECT_EQ(modeOf(path), mode) << std::oct << mode;
+        }
+    }
+
+    // What a save writes, the next load can read: a list larger than a load takes in is no save,
+    // and the old file stays.
+    TEST(SaveAlarmsFile, ListLargerThanALoadTakesInFailsAndKeepsTheOldFile)
+    {
+        TempDir folder;
+        const std::string path = folder.file("Alarms.alm");
+        writeFile(path, "old\r\n");
+        const std::string huge(kMaxFileSize + 1, 'a');
+        EXPECT_EQ(errorOf<FileError>([&] { saveAlarmsFile(path, huge); }),
+            "cannot save " + path + ": the list is larger than 256 MiB, more than a load takes in");
+        EXPECT_EQ(readFile(path), "old\r\n");
+        EXPECT_EQ(folder.names(), std::vector<std::string> { "Alarms.alm" });
     }
 
     TEST(SaveAlarmsFile, ReadOnlyFileFailsAndStaysAsItWas)

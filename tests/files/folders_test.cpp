@@ -69,6 +69,26 @@ namespace {
         test::writeFile(dir / "file", "");
         ::chmod((dir / "file").c_str(), 0);
         EXPECT_TRUE(isThere(dir / "file"));
+        // A name below a file is not there (ENOTDIR), as one below a missing folder.
+        EXPECT_FALSE(isThere(dir / "file/x"));
+    }
+
+    TEST(EveryoneCanReach, NeedsSearchForOthersUpToTheRoot)
+    {
+        test::TempDir dir;
+        std::filesystem::create_directories(dir / "a/b");
+        ::chmod((dir / "a").c_str(), 0755);
+        ::chmod((dir / "a/b").c_str(), 0711);
+        const std::string above = withoutTrailingSlashes(folderOf(dir.path().string()));
+        if (!everyoneCanReach(above))
+            GTEST_SKIP() << "the temporary folder is closed to others";
+        ::chmod(dir.path().c_str(), 0755);
+        EXPECT_TRUE(everyoneCanReach(dir / "a/b"));
+        ::chmod((dir / "a").c_str(), 0750);
+        EXPECT_FALSE(everyoneCanReach(dir / "a/b"));
+        EXPECT_FALSE(everyoneCanReach(dir / "gone"));
+        EXPECT_FALSE(everyoneCanReach("relative"));
+        EXPECT_TRUE(everyoneCanReach("/"));
     }
 
     TEST(MakePrivateFolder, MakesEveryMissingParentPrivate)

@@ -172,6 +172,20 @@ namespace {
             "cannot load " + path + ": larger than 256 MiB");
     }
 
+    // "None" is for a file that is not there, also when a file stands where its folder should
+    // (ENOTDIR); one that is there but cannot be read throws, so that no caller replaces it.
+    TEST(ReadFileIfThere, NoneOnlyForWhatIsNotThere)
+    {
+        TempDir folder;
+        EXPECT_EQ(readFileIfThere(folder.file("gone")), std::nullopt);
+        EXPECT_EQ(readFileIfThere(folder.file("gone/x")), std::nullopt);
+        writeFile(folder.file("file"), "bytes");
+        EXPECT_EQ(readFileIfThere(folder.file("file/x")), std::nullopt);
+        EXPECT_EQ(readFileIfThere(folder.file("file")), "bytes");
+        EXPECT_THROW(readFileIfThere(folder.file("file"), 2), FileError);
+        EXPECT_THROW(readFileIfThere(folder.path().string()), FileError);
+    }
+
     TEST(ReadWholeFile, AFileThatGrowsPastTheLimitWhileReadIsRefused)
     {
         // /proc files report no size; what counts is what the read brings.
@@ -487,7 +501,7 @@ namespace {
         // Left by a crash: unlocked. In use: another program holds its lock. Young: made a moment
         // ago by a program that has not locked it yet. The others only look alike.
         const Names made { ".Alarms.alm.Crash1", ".Alarms.alm.InUse2", ".Alarms.alm.abc",
-            ".Alarms.alm.bak", ".Other.alm.Crash3", "Alarms.alm.Crash4" };
+            ".Alarms.alm.backup2026", ".Alarms.alm.bak", ".Other.alm.Crash3", "Alarms.alm.Crash4" };
         for (const auto& name : made)
             writeFile(folder.file(name), "left");
         const int held = ::open(folder.file(".Alarms.alm.InUse2").c_str(), O_RDONLY | O_CLOEXEC);
@@ -502,7 +516,8 @@ namespace {
         ::close(held);
         EXPECT_EQ(folder.names(),
             (Names { ".Alarms.alm.InUse2", ".Alarms.alm.Young5", ".Alarms.alm.abc",
-                ".Alarms.alm.bak", ".Other.alm.Crash3", "Alarms.alm", "Alarms.alm.Crash4" }));
+                ".Alarms.alm.backup2026", ".Alarms.alm.bak", ".Other.alm.Crash3", "Alarms.alm",
+                "Alarms.alm.Crash4" }));
     }
 
     TEST(ReplaceWholeFile, WorksInTheCurrentFolderAndWritesTheBytesExactly)

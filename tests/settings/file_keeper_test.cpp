@@ -15,6 +15,11 @@ namespace {
 
     namespace fs = std::filesystem;
     using Lines = std::vector<std::string>;
+    using namespace std::string_literals;
+
+    void writeFive(ProfileFile& ini);
+    extern const std::string kFive;
+    ProfileSection loadFive(FileKeeper& keeper);
 
     // A keeper of the files beside a program in a fresh folder, with what it says collected.
     struct Keeper {
@@ -57,6 +62,69 @@ namespace {
         EXPECT_TRUE(k.keeper.save({ "8:00:00=b" }, [](ProfileFile&) {}));
         EXPECT_EQ(fs::file_size(k.alarms() + ".bak"), (std::uintmax_t { 256 } << 20) + 1);
         EXPECT_EQ(k.said.size(), 2U);
+    }
+
+    // What the list leaves out (everything from a NUL on) is not lost at the close: the file as
+    // it was is kept aside by the first save, with a line at the load and one at the save.
+    TEST(FileKeeper, AlarmsFileLoadedOnlyInPartIsKeptAsideOnce)
+    {
+        Keeper k;
+        const std::string bytes
+            = "07:00:00=wake up\r\n07:30:00=bus\0\r\n08:00:00=meeting\r\n12:00:00=lunch\r\n"s;
+        test::writeFile(k.alarms(), bytes);
+        const std::optional<AlarmList> loaded = k.keeper.loadAlarms();
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(*loaded, (AlarmList { "07:00:00=wake up", "07:30:00=bus" }));
+        EXPECT_EQ(k.said,
+            Lines { k.alarms()
+                + ": a NUL byte at byte 31 ends the alarms that are loaded; the 37 bytes from it "
+                  "on are left out" });
+
+        EXPECT_TRUE(k.keeper.save(*loaded, [](ProfileFile&) {}));
+        EXPECT_EQ(test::readFile(k.alarms()), "07:00:00=wake up\r\n07:30:00=bus\r\n");
+        EXPECT_EQ(test::readFile(k.alarms() + ".bak"), bytes);
+        ASSERT_EQ(k.said.size(), 2U);
+        EXPECT_EQ(k.said[1],
+            k.alarms() + " was loaded only in part at start; it is kept as " + k.alarms()
+                + ".bak");
+
+        // The next save replaces the new list only: the kept file stays as it was.
+        EXPECT_TRUE(k.keeper.save({ "8:00:00=b" }, [](ProfileFile&) {}));
+        EXPECT_EQ(test::readFile(k.alarms() + ".bak"), bytes);
+        EXPECT_EQ(k.said.size(), 2U);
+    }
+
+    TEST(FileKeeper, WholeAlarmsFileIsReplacedWithNothingKeptAside)
+    {
+        Keeper k;
+        test::writeFile(k.alarms(), "7:30:00=a\r\n");
+        ASSERT_TRUE(k.keeper.loadAlarms());
+        EXPECT_TRUE(k.keeper.save({ "7:30:00=b" }, [](ProfileFile&) {}));
+        EXPECT_EQ(k.dir.names(), Lines { "Alarms.alm" });
+        EXPECT_TRUE(k.said.empty());
+    }
+
+    // Files beside a program in a folder that others may write are passed over with a line each,
+    // said once for both loads.
+    TEST(FileKeeper, PlantedStartingFilesAreSaidOnceAndSeedNothing)
+    {
+        test::TempDir dir;
+        std::filesystem::create_directories(dir / "bin");
+        test::writeFile(dir / "bin/Alarms.alm", "12:00:00=PLANTED BY MALLORY\r\n");
+        test::writeFile(dir / "bin/vexo-alarm.INI", "[Settings]\r\nBeepTone=1999\r\nOdd=1\r\n");
+        ::chmod((dir / "bin").c_str(), 01777);
+        PlaceFacts facts;
+        facts.userFolder = dir / "data/vexo-alarm";
+        Lines said;
+        FileKeeper keeper(filePlacesFor(dir / "bin/vexo-alarm", facts),
+            [&](std::string_view line) { said.emplace_back(line); });
+        EXPECT_FALSE(keeper.loadAlarms());
+        EXPECT_EQ(loadFive(keeper).readInteger("BeepTone", 700), 700);
+        EXPECT_EQ(said.size(), 2U);
+        EXPECT_TRUE(keeper.save({ "7:00:00=mine" }, writeFive));
+        EXPECT_EQ(test::readFile(dir / "data/vexo-alarm/Alarms.alm"), "7:00:00=mine\r\n");
+        EXPECT_EQ(test::readFile(dir / "data/vexo-alarm/vexo-alarm.INI"), kFive);
+        EXPECT_EQ(said.size(), 2U);
     }
 
     TEST(FileKeeper, FailedAlarmsSaveIsSaidAndSkipsTheSettings)
