@@ -551,13 +551,14 @@ bool replaceWholeFile(
                 error = errno;
         } else if (exists) {
             // The new file is the old one's successor: same owner where this user may give it,
-            // same rights. chown may clear set-id bits, so the mode comes last.
+            // same rights. chown may clear set-id bits, so the mode comes last; and so does a
+            // write by anyone but root, so the set-id bits come once the bytes are written.
             if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid())
                 && ::fchown(temporary.fd, st.st_uid, st.st_gid) != 0) {
                 // Only the superuser may give a file away; this user's own file is as good.
             }
             error = copyExtendedAttributes(folderFd.fd, name, temporary.fd);
-            if (error == 0 && ::fchmod(temporary.fd, st.st_mode & 07777) != 0)
+            if (error == 0 && ::fchmod(temporary.fd, st.st_mode & 0777) != 0)
                 error = errno;
         } else if (folderStat.st_uid != ::geteuid() || folderStat.st_gid != ::getegid()) {
             // A copy that root starts in a user's folder must not lock that user out of its files.
@@ -567,6 +568,9 @@ bool replaceWholeFile(
         }
     }
     if (error == 0 && !writeAll(temporary.fd, bytes))
+        error = errno;
+    if (error == 0 && !options.mode && exists && (st.st_mode & 07000) != 0
+        && ::fchmod(temporary.fd, st.st_mode & 07777) != 0)
         error = errno;
     // The content reaches the disk before any name points at it: after a power loss the name
     // must lead to the old file or to the whole new one.

@@ -1,5 +1,6 @@
 #include "engine/banner.h"
 #include "engine/tick.h"
+#include "engine/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,26 @@ namespace {
         std::int32_t pos;
         const char* caption; // nullptr: the resting tick
     };
+
+    // The positions count bytes; what is drawn leaves out a character that an edge cuts, so no
+    // window shows a broken one. Bytes that are no UTF-8 are drawn as they are.
+    TEST(BannerTick, DrawsOnlyWholeCharacters)
+    {
+        const std::string text = composeLastMessage("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 wake");
+        for (std::int32_t pos = 0; pos < static_cast<std::int32_t>(text.size()) - 6; ++pos) {
+            const BannerStep step = bannerTick(text, pos);
+            ASSERT_TRUE(step.caption);
+            const std::string window = substringRule(text, pos, pos + 20);
+            // Each edge loses less than a character: one byte of an é at most.
+            EXPECT_LE(window.size() - step.caption->size(), 2U) << pos;
+            EXPECT_NE(window.find(*step.caption), std::string::npos) << pos;
+            EXPECT_TRUE(isValidUtf8(*step.caption)) << pos;
+            EXPECT_EQ(step.nextPos, pos + 1);
+        }
+        // Window 45 starts inside the first é: it shows from the second on.
+        EXPECT_EQ(bannerTick(text, 45).caption, "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 wake");
+        EXPECT_EQ(bannerTick("aaaaaaaaaa\xE9\xE9 x", 5).caption, "aaaaaa\xE9\xE9 x");
+    }
 
     class WorkedExample : public testing::TestWithParam<TickCase> { };
 

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -267,6 +268,22 @@ namespace {
 
     // The folder is opened once, at the start of the save: one swapped for a link while the new
     // content is written cannot send the file, the old one kept aside or the temporary elsewhere.
+    // A normal user's save path through a folder link of root's (a home reached through a link
+    // that the administrator made) is followed. Only root can make one: the run as a user is
+    // given it (tests/run_as_user.sh).
+    TEST(FolderLinkOwner, RootsLinkOnANormalUsersSavePathIsFollowed)
+    {
+        const char* link = std::getenv("VEXO_ROOT_FOLDER_LINK");
+        if (!link || ::geteuid() == 0)
+            GTEST_SKIP() << "run as a normal user with a link of root's";
+        ASSERT_EQ(statOf(link).st_uid, 0U);
+        const std::string path = std::string(link) + "/Alarms.alm";
+        replaceWholeFile(path, "new");
+        EXPECT_EQ(readWholeFile(path), "new");
+        EXPECT_EQ(readFile(fs::read_symlink(link) / "Alarms.alm"), "new");
+        fs::remove(fs::read_symlink(link) / "Alarms.alm");
+    }
+
     TEST(ReplaceWholeFile, AFolderSwappedForALinkDuringTheSaveDoesNotRedirectIt)
     {
         for (const bool unnamed : { true, false }) {

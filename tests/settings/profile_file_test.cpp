@@ -440,6 +440,28 @@ namespace {
                 { { "S", "Key", "1" }, { "s", "KEY", "" }, { "S", "key", "3" } },
                 "; top\r[S]\r\nKey=3\r\n" }));
 
+    // What is written reads back: a value longer than a read returns is written as its start,
+    // ended on a whole character; bytes that are no UTF-8 are cut where the limit falls.
+    TEST_F(ProfileWrite, ALongValueIsWrittenAsWhatAReadReturns)
+    {
+        struct Case {
+            std::string value;
+            std::size_t kept;
+        };
+        const std::string e = "\xC3\xA9"; // é
+        std::string accents;
+        while (accents.size() < (3u << 20))
+            accents += e;
+        for (const Case& c : { Case { accents, 2046 }, Case { "a" + accents, 2047 },
+                 Case { std::string(5000, '\xE9'), 2047 }, Case { std::string(2047, 'x'), 2047 } }) {
+            ProfileFile file(path);
+            file.writeString("Settings", "LastMessage", c.value);
+            const std::string read = file.readString("Settings", "LastMessage", "");
+            EXPECT_EQ(read, c.value.substr(0, c.kept));
+            EXPECT_EQ(readFile(path), "[Settings]\r\nLastMessage=" + read + "\r\n");
+        }
+    }
+
     TEST_F(ProfileWrite, ARefusedFlushKeepsTheOldFileAndSaysWhy)
     {
         const std::string before = "[Settings]\r\nBeepTone=800\r\n";
