@@ -317,6 +317,26 @@ namespace {
         expectSameAs(list, { "y=2" });
     }
 
+    // Two whole blocks and one line over; one line deleted, then a block and one more added: the
+    // block count must follow both, or reading a line of the new block aborts.
+    TEST(AlarmList, DeleteAtABlocksEdgeThenGrowthKeepsEveryLine)
+    {
+        Lines want;
+        for (std::size_t i = 0; i < 2 * AlarmList::kBlockLines + 1; ++i)
+            want.push_back(std::to_string(i % 24) + ":00:00=alarm " + std::to_string(i));
+        AlarmList list = listOf(want);
+        want.erase(want.begin() + 5);
+        list.remove(5);
+        for (std::size_t i = 0; i < AlarmList::kBlockLines + 1; ++i) {
+            want.push_back("12:00:00=new " + std::to_string(i));
+            list.append(want.back());
+        }
+        ASSERT_EQ(list.size(), 193U);
+        expectSameAs(list, want);
+        for (std::size_t i = 0; i < want.size(); ++i)
+            EXPECT_EQ(list.cell(1, static_cast<int>(i) + 1), lineMessage(want[i])) << i;
+    }
+
     TEST(AlarmList, PurgeAcrossBlocksKeepsEveryOtherLine)
     {
         Lines all;

@@ -2,7 +2,7 @@
 # SPDX-FileCopyrightText: 2027 The Vexo alarm developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 """A load that runs out of memory: a 100 MB alarms file of 2,000,000 lines, and the program under
-an address-space limit of 400 MB. The load fails, the box says so, and the close keeps the file
+an address-space limit of 500 MB. The load fails, the box says so, and the close keeps the file
 as it was (as Alarms.alm.bak, the very file), with one line on stderr naming the file and why.
 
 The sanitizers reserve terabytes of address space, so this test runs the release build.
@@ -17,7 +17,9 @@ import faults
 from faults import Rig, save_errors, start_program, wait_exit, wait_main_window, xclose
 from rig import wait_until
 
-LIMIT = 400_000 * 1024  # ulimit -v 400000
+# The program takes about 310 MB of address space before it loads anything here (the
+# reproduction had 400 MB in all): 190 MB more hold the file but not its lines as well.
+LIMIT = 500_000 * 1024  # ulimit -v 500000
 LINE = b"12:00:00=" + b"x" * 39 + b"\r\n"  # 50 bytes
 
 

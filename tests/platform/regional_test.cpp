@@ -57,6 +57,8 @@ namespace {
             PatternCase { "%0k:%M:%S", "", "AM", "PM", make(true, true, false, ":") },
             PatternCase { "%-I:%M %p", "", "AM", "PM", make(false, false, false, ":") },
             PatternCase { "%0-_I:%M %p", "", "AM", "PM", make(false, false, false, ":") },
+            // A field width is no form of its own: the conversion (a 12-hour clock, zero-padded).
+            PatternCase { "%2I:%M:%S %p", "", "AM", "PM", make(false, true, false, ":") },
             PatternCase { "%OH:%OM:%OS", "", "AM", "PM", make(true, true, false, ":") },
             PatternCase { "%p %I:%M:%S", "", "AM", "PM", make(false, true, true, ":") },
             PatternCase { "%I:%M:%S%p", "", "", "", make(false, true, false, ":", "", "") }));

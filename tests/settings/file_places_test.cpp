@@ -157,6 +157,28 @@ namespace {
             "; for everyone\r\n[Settings]\r\nBeepTone=800\r\n[Site]\r\nRoom=4\r\n");
     }
 
+    // The user's own settings file is the one a save updates: what the program does not write
+    // stays, and the administrator's file is never copied over it.
+    TEST(FilePlaces, SaveUpdatesTheUsersOwnSettingsFile)
+    {
+        TempDir dir;
+        fs::create_directories(dir / "bin");
+        fs::create_directories(dir / "user");
+        const std::string shipped = "[Settings]\r\nBeepTone=1200\r\n[Site]\r\nRoom=4\r\n";
+        writeFile(dir / "bin/vexo-alarm.INI", shipped);
+        writeFile(dir / "user/vexo-alarm.INI",
+            "[Mine]\r\nColour=red\r\n[Settings]\r\nBeepTone=500\r\nExtra=1\r\n");
+        const FilePlaces places(dir / "bin/vexo-alarm", dir / "user");
+        EXPECT_EQ(places.settingsForLoad(), dir / "user/vexo-alarm.INI");
+        ProfileFile ini(places.settingsForSave(), ProfileFile::Writes::OnFlush);
+        ini.writeInteger("Settings", "BeepTone", 900);
+        ini.writeString("Settings", "LastMessage", "x");
+        ini.flush();
+        EXPECT_EQ(readFile(dir / "user/vexo-alarm.INI"),
+            "[Mine]\r\nColour=red\r\n[Settings]\r\nBeepTone=900\r\nExtra=1\r\nLastMessage=x\r\n");
+        EXPECT_EQ(readFile(dir / "bin/vexo-alarm.INI"), shipped);
+    }
+
     TEST(FilePlaces, FolderThatCannotBeMadeFailsTheSaveNamingTheFile)
     {
         TempDir dir;

@@ -201,6 +201,13 @@ namespace {
         writeFile(path, c.before);
         ProfileFile(path).writeString(c.section, c.key, c.value);
         EXPECT_EQ(readFile(path), c.after);
+        // And the next start reads it back, less the blanks at its ends.
+        std::string_view value = c.value;
+        while (!value.empty() && value.front() == ' ')
+            value.remove_prefix(1);
+        while (!value.empty() && value.back() == ' ')
+            value.remove_suffix(1);
+        EXPECT_EQ(ProfileFile(path).readString(c.section, c.key, "<none>"), value);
     }
 
     // Comments, LF-only lines, blank lines and other sections stay byte for byte.
@@ -235,6 +242,8 @@ namespace {
                 kMixed + "\r\n[Settings2]\r\nk=v\r\n" },
             WriteCase { "NewSectionAfterALineEnd", "[A]\nk=1\n", "Settings", "Message", "1",
                 "[A]\nk=1\n[Settings]\r\nMessage=1\r\n" },
+            WriteCase { "SectionHeaderWithoutLineEnd", "[Settings]", "Settings", "BeepTone", "700",
+                "[Settings]\r\nBeepTone=700\r\n" },
             WriteCase { "EmptySectionGetsItsFirstKey", "[Settings]\r\n\r\n[B]\r\n", "Settings",
                 "Message", "1", "[Settings]\r\nMessage=1\r\n\r\n[B]\r\n" },
             WriteCase { "FirstSectionAndFirstKeyWin", "[S]\r\nk=1\r\nK=2\r\n[s]\r\nk=3\r\n", "s",
