@@ -210,8 +210,8 @@ void StatusNotifierItem::activate(TrayActivation kind)
     // The environment is changed on this thread only, once per activation, in a buffer of our
     // own (EnvironmentSlot): Qt takes the token from there and removes it.
     if (!m_activationToken.isEmpty()) {
-        m_tokenSlot.set(std::string_view(m_activationToken.constData(),
-            static_cast<std::size_t>(m_activationToken.size())));
+        m_tokenSlot.set(std::string_view(
+            m_activationToken.constData(), static_cast<std::size_t>(m_activationToken.size())));
         m_activationToken.clear();
     }
     emit activated(kind);

@@ -35,7 +35,6 @@ namespace {
         return begin < end ? std::string(text.substr(begin, end - begin)) : std::string();
     }
 
-
 } // namespace
 
 std::string substringRule(std::string_view text, std::int32_t start, std::int32_t count)

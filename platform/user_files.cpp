@@ -53,8 +53,8 @@ namespace {
 
 bool dpkgOwns(const std::string& path, const std::string& infoFolder)
 {
-    const std::string name = path.size() > 1 && path.back() == '/' ? path.substr(0, path.size() - 1)
-                                                                   : path;
+    const std::string name
+        = path.size() > 1 && path.back() == '/' ? path.substr(0, path.size() - 1) : path;
     if (name.empty() || name == "/")
         return false;
     DIR* folder = ::opendir(infoFolder.c_str());

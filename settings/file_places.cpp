@@ -109,7 +109,8 @@ int FilePlaces::prepareUserFolder(std::string& refusal) const
     return refusal.empty() ? 0 : EACCES;
 }
 
-std::string FilePlaces::forLoad(const std::string& besidePath, std::vector<std::string>* ignored) const
+std::string FilePlaces::forLoad(
+    const std::string& besidePath, std::vector<std::string>* ignored) const
 {
     if (!perUser())
         return besidePath;

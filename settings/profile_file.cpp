@@ -397,8 +397,8 @@ void ProfileFile::writeString(
     try {
         const std::vector<Section> one { Section {
             std::string(section), { { std::string(key), std::string(value) } } } };
-        replaceWholeFile(m_path,
-            loadable(withValues(readProfileFile(m_path).value_or(std::string()), one)));
+        replaceWholeFile(
+            m_path, loadable(withValues(readProfileFile(m_path).value_or(std::string()), one)));
     } catch (const std::exception& e) {
         // The caller learns that the file could not be written, as the system's own profile
         // functions would tell it; why is kept for the log.

@@ -56,7 +56,8 @@ namespace {
     // window shows a broken one. Bytes that are no UTF-8 are drawn as they are.
     TEST(BannerTick, DrawsOnlyWholeCharacters)
     {
-        const std::string text = composeLastMessage("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 wake");
+        const std::string text
+            = composeLastMessage("x\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 wake");
         for (std::int32_t pos = 0; pos < static_cast<std::int32_t>(text.size()) - 6; ++pos) {
             const BannerStep step = bannerTick(text, pos);
             ASSERT_TRUE(step.caption);
@@ -67,8 +68,9 @@ namespace {
             EXPECT_TRUE(isValidUtf8(*step.caption)) << pos;
             EXPECT_EQ(step.nextPos, pos + 1);
         }
-        // Window 45 starts inside the first é: it shows from the second on.
-        EXPECT_EQ(bannerTick(text, 45).caption, "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 wake");
+        // Window 46 starts inside the first é, window 13 ends inside it.
+        EXPECT_EQ(bannerTick(text, 46).caption, "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 wake");
+        EXPECT_EQ(bannerTick(text, 13).caption, text.substr(12, 32));
         EXPECT_EQ(bannerTick("aaaaaaaaaa\xE9\xE9 x", 5).caption, "aaaaaa\xE9\xE9 x");
     }
 

@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdlib>
 #include <ctime>
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>

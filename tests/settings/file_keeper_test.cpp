@@ -85,8 +85,7 @@ namespace {
         EXPECT_EQ(test::readFile(k.alarms() + ".bak"), bytes);
         ASSERT_EQ(k.said.size(), 2U);
         EXPECT_EQ(k.said[1],
-            k.alarms() + " was loaded only in part at start; it is kept as " + k.alarms()
-                + ".bak");
+            k.alarms() + " was loaded only in part at start; it is kept as " + k.alarms() + ".bak");
 
         // The next save replaces the new list only: the kept file stays as it was.
         EXPECT_TRUE(k.keeper.save({ "8:00:00=b" }, [](ProfileFile&) {}));
@@ -203,7 +202,8 @@ namespace {
         test::writeFile(k.settings(), before);
         EXPECT_EQ(loadFive(k.keeper).readInteger("BeepTone", 700), 800);
         EXPECT_FALSE(k.keeper.save({}, writeFive));
-        EXPECT_EQ(test::readFile(k.settings()), before);
+        // Compared whole: a diff of two files of a MiB would take gtest minutes to print.
+        EXPECT_TRUE(test::readFile(k.settings()) == before) << "the file changed";
         EXPECT_EQ(k.said,
             Lines { "Unable to write to " + k.settings()
                 + " (larger than 1 MiB, more than a load takes in)" });

@@ -10,13 +10,13 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <ios>
-#include <vector>
-#include <unistd.h>
 #include <filesystem>
+#include <ios>
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace vexo {
 namespace {
@@ -341,8 +341,8 @@ namespace {
             EXPECT_EQ(places.settingsForLoad(), m.dir / "data/vexo-alarm/vexo-alarm.INI");
             const std::string why = " is not used: others may write in the folder " + m.dir / "bin";
             EXPECT_EQ(places.ignoredFiles(),
-                (std::vector<std::string> { m.dir / "bin/Alarms.alm" + why,
-                    m.dir / "bin/vexo-alarm.INI" + why }));
+                (std::vector<std::string> {
+                    m.dir / "bin/Alarms.alm" + why, m.dir / "bin/vexo-alarm.INI" + why }));
             // Nor does the first settings save copy the planted file.
             EXPECT_EQ(places.settingsForSave(), m.dir / "data/vexo-alarm/vexo-alarm.INI");
             EXPECT_FALSE(fs::exists(m.dir / "data/vexo-alarm/vexo-alarm.INI"));
@@ -358,8 +358,8 @@ namespace {
         EXPECT_EQ(places.alarmsForLoad(), m.dir / "data/vexo-alarm/Alarms.alm");
         EXPECT_EQ(places.settingsForLoad(), m.dir / "bin/vexo-alarm.INI");
         EXPECT_EQ(places.ignoredFiles(),
-            std::vector<std::string> { m.dir / "bin/Alarms.alm" + " is not used: others may write to "
-                + m.dir / "bin/Alarms.alm" });
+            std::vector<std::string> { m.dir / "bin/Alarms.alm"
+                + " is not used: others may write to " + m.dir / "bin/Alarms.alm" });
     }
 
     // Root may write there, but nobody else: an administrator's starting files.
@@ -384,7 +384,8 @@ namespace {
         EXPECT_EQ(places.alarmsForLoad(), m.dir / "data/vexo-alarm/Alarms.alm");
         EXPECT_EQ(places.ignoredFiles().size(), 2U);
         EXPECT_EQ(places.ignoredFiles()[0],
-            m.dir / "bin/Alarms.alm" + " is not used: another user owns the folder " + m.dir / "bin");
+            m.dir / "bin/Alarms.alm" + " is not used: another user owns the folder "
+                + m.dir / "bin");
     }
 
     // A program that a package put in place: nothing is written beside it, for root as for
@@ -411,8 +412,8 @@ namespace {
         const std::string why = " is not used: beside a program in a system folder no file is the "
                                 "program's";
         EXPECT_EQ(places.ignoredFiles(),
-            (std::vector<std::string> { m.dir / "bin/Alarms.alm" + why,
-                m.dir / "bin/vexo-alarm.INI" + why }));
+            (std::vector<std::string> {
+                m.dir / "bin/Alarms.alm" + why, m.dir / "bin/vexo-alarm.INI" + why }));
         EXPECT_EQ(places.alarmsForSave(), m.dir / "data/vexo-alarm/Alarms.alm");
         EXPECT_EQ(places.settingsForSave(), m.dir / "data/vexo-alarm/vexo-alarm.INI");
         EXPECT_FALSE(fs::exists(m.dir / "data/vexo-alarm/vexo-alarm.INI"));
@@ -438,6 +439,20 @@ namespace {
         testing::Values(SystemCase { "/usr/bin", true }, SystemCase { "/usr/bin/", true },
             SystemCase { "/usr/local/bin", true }, SystemCase { "/usr", true },
             SystemCase { "/usrx/bin", false }, SystemCase { "/missing/folder", false }));
+
+    // A normal user starts from root's files beside a program in a folder of root's: the run as
+    // a normal user (tests/run_as_user.sh) is given one, with an alarms file in it.
+    TEST(FilePlacesRule, NormalUserStartsFromRootsFiles)
+    {
+        const char* folder = std::getenv("VEXO_ROOT_FOLDER");
+        if (!folder || ::geteuid() == 0)
+            GTEST_SKIP() << "run as a normal user with a folder of root's";
+        Machine m;
+        const FilePlaces places = filePlacesFor(std::string(folder) + "/vexo-alarm", m.facts());
+        EXPECT_EQ(places.userFolder(), m.dir / "data/vexo-alarm");
+        EXPECT_EQ(places.alarmsForLoad(), std::string(folder) + "/Alarms.alm");
+        EXPECT_TRUE(places.ignoredFiles().empty());
+    }
 
     // A program at "/" and a bare name: the per-user rule with no folder to start from.
     TEST(FilePlacesRule, ProgramWithoutAFolderStartsFromNothing)

@@ -461,8 +461,9 @@ namespace {
         std::string accents;
         while (accents.size() < (3u << 20))
             accents += e;
-        for (const Case& c : { Case { accents, 2046 }, Case { "a" + accents, 2047 },
-                 Case { std::string(5000, '\xE9'), 2047 }, Case { std::string(2047, 'x'), 2047 } }) {
+        for (const Case& c :
+            { Case { accents, 2046 }, Case { "a" + accents, 2047 },
+                Case { std::string(5000, '\xE9'), 2047 }, Case { std::string(2047, 'x'), 2047 } }) {
             ProfileFile file(path);
             file.writeString("Settings", "LastMessage", c.value);
             const std::string read = file.readString("Settings", "LastMessage", "");
