@@ -6,10 +6,13 @@ is left as it was and no network is needed. There:
 
 - the package's files are where it says, its launcher and metadata pass their validators, and
   its dependencies come from the libraries the program links;
-- the launcher's Exec, as GLib reads it, starts the installed program; an unprivileged user's
-  first start and close write that user's data folder and nothing else;
+- the launcher's Exec, as GLib reads it, starts the installed program;
+- root's trial (a start, an alarm added, the close) writes root's own data folder and nothing
+  under /usr, and seeds no one;
+- an unprivileged user's first start and close write that user's data folder and nothing else,
+  and the list is empty;
 - `apt-get purge` takes every file of the package away, and the autostart entry that names it,
-  and leaves the user's files as they were.
+  leaves nothing of the program in /usr, and leaves the user's files as they were.
 
 Runs as root (mounts need it), in a mount namespace of its own: every mount ends with the test.
 Run: test_deb.py --source <source folder> --out <folder for the package> --xclose <xclose>
@@ -27,6 +30,7 @@ import tempfile
 import unittest
 
 from rig import Rig, wait_until
+from rig.form import add_alarm
 
 ARGS = None
 SKIPPED = 77  # ctest's SKIP_RETURN_CODE for this test
@@ -167,8 +171,13 @@ class DebianPackage(unittest.TestCase):
         self.addCleanup(self.chroot.close)
         files = self.install()
         argv = self.launcher_command()
+        self.root_trial(argv)
         user_files = self.first_run_of_a_user(argv)
         self.remove_and_purge(files, user_files)
+        left = sorted(path for path in self.chroot.changes()
+                      if path.startswith("/usr/") and "vexo" in path.lower()
+                      and os.path.lexists(self.chroot.path(path)))
+        self.assertEqual(left, [], "the program left files in /usr")
         # All of it happened in the throwaway root.
         self.assertEqual(os.path.lexists(PROGRAM), host_had_program,
                          "the package reached this machine's own root")
@@ -208,6 +217,23 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual(argv, [PROGRAM])
         return argv
 
+    def root_trial(self, argv):
+        """Root starts the packaged program (as the README's autostart section leads it to),
+        adds an alarm and closes: root's own data folder gets the files, /usr nothing."""
+        chroot = self.chroot
+        before = chroot.changes()
+        data = "/root/.local/share/vexo-alarm"
+        with Rig("deb-root", xclose=ARGS.xclose) as desktop:
+            desktop.start_display()
+            desktop.start_tray()
+            self.first_start_and_close(desktop, argv, (0, 0), "/root", "root",
+                                       lambda window: add_alarm(desktop, window, "Root wake-up"))
+        written = changed_paths(before, chroot.changes())
+        self.assertEqual([path for path in written if path.startswith("/usr")], [], written)
+        self.assertIn(f"{data}/Alarms.alm", written)
+        self.assertTrue(chroot.read(f"{data}/Alarms.alm").endswith(b"=Root wake-up\r\n"))
+        self.assertEqual(stat.S_IMODE(os.stat(chroot.path(data)).st_mode), 0o700)
+
     def first_run_of_a_user(self, argv):
         """A new unprivileged user starts the launcher's command and closes the window; returns
         the files it wrote, path -> bytes."""
@@ -220,7 +246,7 @@ class DebianPackage(unittest.TestCase):
         with Rig("deb", xclose=ARGS.xclose) as desktop:
             desktop.start_display()
             desktop.start_tray()
-            self.first_start_and_close(desktop, argv, user, home)
+            self.first_start_and_close(desktop, argv, user, home, USER)
         written = changed_paths(before, chroot.changes())
         self.assertEqual(written, [f"{home}/.local", f"{home}/.local/share", data,
                                    f"{data}/Alarms.alm", f"{data}/vexo-alarm.INI"])
@@ -253,19 +279,20 @@ class DebianPackage(unittest.TestCase):
         for path, content in user_files.items():
             self.assertEqual(chroot.read(path), content, path)
 
-    def first_start_and_close(self, desktop, argv, user, home):
-        """The user's first start: the box about the missing alarms file, then the window, closed
-        as its close button closes it."""
+    def first_start_and_close(self, desktop, argv, user, home, name, work=None):
+        """The user's first start: the box about the missing alarms file, then the window (where
+        work does what the user does in it), closed as its close button closes it."""
         runtime = f"/run/user/{user[0]}"
-        os.makedirs(self.chroot.path(runtime), mode=0o700)
+        os.makedirs(self.chroot.path(runtime), mode=0o700, exist_ok=True)
         os.chown(self.chroot.path(runtime), *user)
-        env = {"PATH": "/usr/bin:/bin", "HOME": home, "USER": USER, "LOGNAME": USER,
+        env = {"PATH": "/usr/bin:/bin", "HOME": home, "USER": name, "LOGNAME": name,
                "XDG_RUNTIME_DIR": runtime, "DISPLAY": desktop.display, "LC_ALL": "C",
                "QT_QPA_PLATFORM": "xcb", "DBUS_SESSION_BUS_ADDRESS": "disabled:",
                "PULSE_SERVER": f"unix:{runtime}/no-pulse"}
         log_path = os.path.join(desktop.root, "installed.log")
         with open(log_path, "wb") as log:
-            program = subprocess.Popen(self.chroot.command(argv, user), env=env, stdout=log,
+            program = subprocess.Popen(self.chroot.command(argv, user if user[0] else None),
+                                       env=env, stdout=log,
                                        stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
                                        start_new_session=True)
         try:
@@ -279,8 +306,10 @@ class DebianPackage(unittest.TestCase):
                 return desktop.visible_boxes()
             wait_until(shown, 30, "the box about the missing alarms file")
             desktop.answer_box()
-            wait_until(lambda: shown() is not None and desktop.main_window(), 30,
-                       "the main window")
+            window = wait_until(lambda: shown() is not None and desktop.main_window(), 30,
+                                "the main window")
+            if work:
+                work(window)
             desktop.close_main_window()
             try:
                 code = program.wait(timeout=20)

@@ -9,6 +9,7 @@ Where each piece lives:
     processes.py   spawning, tracking and ending processes by PID; their orphans
     waits.py       wait_until, poll, say, time_text
     x11.py         windows, pixels, screenshots, clicks and keys on an X display
+    form.py        the program's window as a user works it (adding an alarm)
     sni.py         the session bus; the bell as a StatusNotifierItem host sees it
     desktops/      one module per desktop: xvfb (trayer, openbox), xfce, sway (waybar), gnome,
                    plasma
