@@ -221,8 +221,10 @@ class DebianPackage(unittest.TestCase):
         """Root starts the packaged program (as the README's autostart section leads it to),
         adds an alarm and closes: root's own data folder gets the files, /usr nothing."""
         chroot = self.chroot
-        before = chroot.changes()
         data = "/root/.local/share/vexo-alarm"
+        # Root's files of this machine, if any, are not the trial's.
+        shutil.rmtree(chroot.path(data), ignore_errors=True)
+        before = chroot.changes()
         with Rig("deb-root", xclose=ARGS.xclose) as desktop:
             desktop.start_display()
             desktop.start_tray()
