@@ -64,9 +64,11 @@ class AlarmsFile(unittest.TestCase):
             r.assert_exit_ok()
             self.assertEqual(r.read(r.alarms_path), expected)
             self.assertEqual(r.read(r.ini_path), DEFAULT_INI)
+            # What the NUL cut off is not lost: the file as it was is kept aside.
+            self.assertEqual(r.read(r.alarms_path + ".bak"), crafted)
             # Saving replaces the file through a temporary one beside it; none may be left.
             self.assertEqual(sorted(os.listdir(r.folder)),
-                             ["Alarms.alm", "vexo-alarm", "vexo-alarm.INI"])
+                             ["Alarms.alm", "Alarms.alm.bak", "vexo-alarm", "vexo-alarm.INI"])
 
     def test_edit_keeps_bytes_that_are_no_utf8(self):
         # A message from a file in another code page: typing at its end changes only that end.

@@ -250,6 +250,8 @@ class MachineWideEntry(unittest.TestCase):
             # (case, how the program's copy is placed, whether the entry may name it)
             ("a folder another user owns", "owned", False),
             ("a path holding %", "percent", False),
+            # Every other user's log-in would fail to start a copy that they cannot reach.
+            ("root's own folders, closed to others", "closed", False),
             ("root's own folders", "root", True),
         ]
         for case, place, allowed in cases:
@@ -259,6 +261,9 @@ class MachineWideEntry(unittest.TestCase):
                 exe = r.exe
                 if place == "owned":
                     user_folder(r)
+                elif place == "root":
+                    os.chmod(r.root, 0o755)
+                    os.chmod(r.folder, 0o755)
                 elif place == "percent":
                     folder = os.path.join(r.folder, "100%")
                     os.mkdir(folder, 0o755)
