@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Memory and time of the settings file's load and save for two files at the size limit (1 MiB).
+"""Memory and time of the settings file's load and save for two files at the size limit (1 MiB,
+less room for what a save adds).
 
 Writes 1 MiB of line ends and 1 MiB of key=value lines (the program's five keys last, so that the
 reads find them only at the end) into a scratch folder and runs vexo-settings-memory on each in a
@@ -19,7 +20,9 @@ import tempfile
 from list_memory import print_table
 
 MIB = 1024 * 1024
-LIMIT = MIB
+# Just under the limit: a save that would take a file past 1 MiB fails, since the next load would
+# refuse it, so the files leave room for what the save adds (the five keys, the moved position).
+LIMIT = MIB - 256
 ROUNDS = 50
 KEYS = (b"[Settings]\r\nMessage=1\r\nFormTop=10\r\nFormLeft=10\r\nBeepTone=700\r\n"
         b"LastMessage=Vexo alarm      Last message of alarm was: Meeting\r\n")
