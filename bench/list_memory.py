@@ -16,6 +16,8 @@ import subprocess
 import sys
 import tempfile
 
+from measuring.table import print_table
+
 MIB = 1024 * 1024
 
 
@@ -63,18 +65,6 @@ def rows(build):
             result.append((f"List alone for {name}: held after load (MiB)",
                            f"{held:.0f}", "", f"{held / size:.1f}x the file", "-"))
     return result
-
-
-def print_table(figures):
-    """Prints rows of (figure, ours, baseline, ratio or goal, result) in the benchmark's table."""
-    table = [("Figure", "Ours", "Baseline", "Ratio / goal", "Result")] + figures
-    widths = [max(len(row[i]) for row in table) for i in range(5)]
-    for n, row in enumerate(table):
-        cells = [row[0].ljust(widths[0])] + [row[i].rjust(widths[i]) for i in (1, 2)] + \
-                [row[3].ljust(widths[3]), row[4]]
-        print("  ".join(cells).rstrip())
-        if n == 0:
-            print("  ".join("-" * w for w in widths))
 
 
 def main():

@@ -17,7 +17,7 @@ import subprocess
 import sys
 import tempfile
 
-from list_memory import print_table
+from measuring.table import print_table
 
 MIB = 1024 * 1024
 # Just under the limit: a save that would take a file past 1 MiB fails, since the next load would
