@@ -45,26 +45,24 @@ def _name(pid, tid):
         return f.read().strip()
 
 
-def cpu_exact(pid):
-    """Time on a CPU summed over the live threads, in seconds (nanosecond resolution)."""
+def _summed(pid, read):
     total = 0
     for tid in task_ids(pid):
         try:
-            total += _cpu_ns(pid, tid)
+            total += read(pid, tid)
         except _GONE:
             pass
-    return total / 1e9
+    return total
+
+
+def cpu_exact(pid):
+    """Time on a CPU summed over the live threads, in seconds (nanosecond resolution)."""
+    return _summed(pid, _cpu_ns) / 1e9
 
 
 def context_switches(pid):
     """Voluntary plus involuntary switches summed over the live threads."""
-    total = 0
-    for tid in task_ids(pid):
-        try:
-            total += _switches(pid, tid)
-        except _GONE:
-            pass
-    return total
+    return _summed(pid, _switches)
 
 
 def rss_mib(pid):
