@@ -11,7 +11,7 @@ Where each piece lives:
     cli.py         main(): the command line, the lengths of a full, quick and smoke run, and the
                    order of the phases
     session.py     Bench: the build, the results folder and the end-to-end rig that starts every
-                   process; the wait for a window; log()
+                   process; the waits for a window and while the program runs; log()
     procfs.py      CPU time, context switches and memory of a process and its threads
     traces.py      the program's trace lines and the clock seconds they show
     one module a phase, each with measure():
@@ -21,8 +21,8 @@ Where each piece lives:
     clock.py       the clock's seconds with both cores busy
     huge.py        a file of line ends at the size limit: the clock, TERM and close
     minimised.py   hidden through a window manager with nothing due, then an alarm
-    ring.py        one alarm rung, recorded and clicked off (ringing.py and its variants)
-    ringing.py     rings on PulseAudio (at rest, busy, server stopped) and on PipeWire
+    ringing.py     rings on PulseAudio (at rest, busy, server stopped) and on PipeWire, each
+                   one alarm rung, recorded and clicked off by ring.py
     fresh.py       rings on a freshly started idle PulseAudio server, pacat beside
     report.py      the table's rows and notes, the machine, and docs/measurements.md
     table.py       the table's layout, which the memory scripts beside it print theirs in
