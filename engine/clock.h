@@ -4,6 +4,17 @@
 
 namespace vexo {
 
+// The whole second (since the Unix epoch) that a moment given in milliseconds lies in, before
+// 1970 too.
+constexpr std::int64_t floorSecond(std::int64_t epochMs)
+{
+    return epochMs / 1000 - (epochMs % 1000 < 0 ? 1 : 0);
+}
+
+// The clock's timers fire this long after each multiple of their period, so that a tick never
+// reads the moment before its second.
+inline constexpr std::int64_t kTickPhaseMs = 2;
+
 // A moment of local wall-clock time.
 struct LocalTime {
     int year = 2000;

@@ -102,41 +102,36 @@ std::int64_t civilSeconds(const LocalTime& t)
 LocalTime Clock::at(std::int64_t epochSecond) const
 {
     const LocalTime n = now();
-    const std::int64_t nowSecond = n.epochMs / 1000 - (n.epochMs % 1000 < 0 ? 1 : 0);
+    const std::int64_t nowSecond = floorSecond(n.epochMs);
     return localFromCivil(epochSecond + civilSeconds(n) - nowSecond, epochSecond);
 }
 
-namespace {
+std::int64_t offsetAt(std::int64_t t, const LocalTimeAt& localAt)
+{
+    return civilSeconds(localAt(t)) - t;
+}
 
-    std::int64_t offsetAt(std::int64_t t, const LocalTimeAt& localAt)
-    {
-        return civilSeconds(localAt(t)) - t;
-    }
-
-    // The first second after `from` and no later than `until` whose offset differs from
-    // `offset`, or until + 1. Offsets change hours apart at the closest, so a probe an hour is
-    // enough to find the hour, and halving finds the second.
-    std::int64_t offsetChange(
-        std::int64_t from, std::int64_t offset, std::int64_t until, const LocalTimeAt& localAt)
-    {
-        constexpr std::int64_t kProbe = 3600;
-        std::int64_t same = from;
-        while (same < until) {
-            const std::int64_t probe = std::min(same + kProbe, until);
-            if (offsetAt(probe, localAt) != offset) {
-                std::int64_t differs = probe;
-                while (differs - same > 1) {
-                    const std::int64_t middle = same + (differs - same) / 2;
-                    (offsetAt(middle, localAt) == offset ? same : differs) = middle;
-                }
-                return differs;
+std::int64_t offsetChange(
+    std::int64_t from, std::int64_t offset, std::int64_t until, const LocalTimeAt& localAt)
+{
+    // Offsets change hours apart at the closest, so a probe an hour is enough to find the hour,
+    // and halving finds the second.
+    constexpr std::int64_t kProbe = 3600;
+    std::int64_t same = from;
+    while (same < until) {
+        const std::int64_t probe = std::min(same + kProbe, until);
+        if (offsetAt(probe, localAt) != offset) {
+            std::int64_t differs = probe;
+            while (differs - same > 1) {
+                const std::int64_t middle = same + (differs - same) / 2;
+                (offsetAt(middle, localAt) == offset ? same : differs) = middle;
             }
-            same = probe;
+            return differs;
         }
-        return until + 1;
+        same = probe;
     }
-
-} // namespace
+    return until + 1;
+}
 
 std::int64_t nextBusySecond(
     std::int64_t from, const TickAgenda& agenda, const LocalTimeAt& localAt, std::int64_t horizon)

@@ -38,6 +38,13 @@ using LocalTimeAt = std::function<LocalTime(std::int64_t epochSecond)>;
 std::int64_t nextBusySecond(std::int64_t from, const TickAgenda& agenda, const LocalTimeAt& localAt,
     std::int64_t horizon = 3 * kSecondsPerDay);
 
+// The zone's offset from UTC at a moment, in seconds.
+std::int64_t offsetAt(std::int64_t epochSecond, const LocalTimeAt& localAt);
+// The first second after `from` and no later than `until` whose offset differs from `offset`,
+// or until + 1.
+std::int64_t offsetChange(
+    std::int64_t from, std::int64_t offset, std::int64_t until, const LocalTimeAt& localAt);
+
 // Days since 1970-01-01 of a date of the proleptic Gregorian calendar, and back.
 std::int64_t daysFromCivil(int year, int month, int day);
 // The local time of a moment given the seconds of the local clock since 1970-01-01 00:00:00.
