@@ -18,6 +18,7 @@
 #include "app/wall_timer.h"
 #include "app/x11_frame.h"
 #include "engine/banner.h"
+#include "engine/catch_up.h"
 #include "engine/tick.h"
 #include "files/stderr_line.h"
 #include "settings/profile_file.h"
@@ -414,23 +415,29 @@ void TForm1::resizeEvent(QResizeEvent* event)
 void TForm1::Timer1Timer()
 {
     const vexo::LocalTime now = m_services.clock->now();
-    m_tickSecond = now.epochMs / 1000 - (now.epochMs % 1000 < 0 ? 1 : 0);
+    const std::int64_t last = m_coveredSecond;
+    m_tickSecond = vexo::floorSecond(now.epochMs);
+    m_coveredSecond = m_tickSecond;
     m_clockText = vexo::timeText(now.hour, now.minute, now.second, m_timeSettings);
     CurTime->setTime(toQString(m_clockText));
     Trace::event("tick", m_clockText);
+    std::optional<std::string> message = catchUp(last);
     if (m_clockText == vexo::kMidnightText)
         MonthCalendar1->setSelectedDate(QDate(now.year, now.month, now.day));
     const int next = (now.hour * 3600 + now.minute * 60 + now.second + 1) % vexo::kSecondsPerDay;
     m_nextClockText = vexo::timeText(next / 3600, next / 60 % 60, next % 60, m_timeSettings);
-    if (auto message = vexo::scanAlarms(AlarmView->list(), m_clockText)) {
+    if (auto current = vexo::scanAlarms(AlarmView->list(), m_clockText))
+        message = std::move(current);
+    if (message) {
         LastAlarmText = std::move(*message);
         LastMessage = vexo::composeLastMessage(LastAlarmText);
         Panel2->setMessage(toQString(LastMessage));
         Panel2->announce();
         followBanner();
         AlarmOn = true;
-        // The tone readied for this second is this ringing's: its play() follows.
-        if (m_toneReadiedFor == m_tickSecond)
+        // The tone readied for this second, or for one the tick missed, is this ringing's: its
+        // play() follows.
+        if (m_toneReadiedFor && *m_toneReadiedFor <= m_tickSecond)
             m_toneReadiedFor.reset();
     }
     readyTone();
@@ -438,6 +445,24 @@ void TForm1::Timer1Timer()
         TrayIcon1->setIconIndex(1);
         Alarm();
     }
+}
+
+std::optional<std::string> TForm1::catchUp(std::int64_t last)
+{
+    // Seconds without a tick of their own (the program was stopped, the machine was swapping,
+    // the wake from a sleep came late): what they were due to ring rings now, up to a gap of a
+    // few minutes; after a longer one (a suspend, a clock set forward) it is only said.
+    if (last == INT64_MIN)
+        return std::nullopt; // the first tick
+    const vexo::Clock& clock = *m_services.clock;
+    vexo::MissedSeconds missed = vexo::missedSeconds(last, m_tickSecond, AlarmView->list(),
+        m_timeSettings, [&clock](std::int64_t t) { return clock.at(t); });
+    if (missed.midnight)
+        MonthCalendar1->setSelectedDate(
+            QDate(missed.midnight->year, missed.midnight->month, missed.midnight->day));
+    if (!missed.passedOver.empty() && m_services.say)
+        m_services.say(vexo::passedOverText(missed));
+    return std::move(missed.ring);
 }
 
 void TForm1::readyTone()
@@ -532,14 +557,21 @@ void TForm1::planSleep()
         return;
     }
     const vexo::LocalTime now = m_services.clock->now();
+    const std::int64_t second = vexo::floorSecond(now.epochMs);
+    if (!m_asleep && m_coveredSecond != INT64_MIN && second > m_coveredSecond) {
+        // This second, and any that went by without a tick (the program was stopped, say), have
+        // their tick before the sleep passes them.
+        Timer1Timer();
+        planSleep();
+        return;
+    }
     m_agenda.update(AlarmView->list(), m_timeSettings);
     const vexo::Clock& clock = *m_services.clock;
-    const std::int64_t second = now.epochMs / 1000 - (now.epochMs % 1000 < 0 ? 1 : 0);
     const std::int64_t wakeSecond = vexo::nextBusySecond(
         second + 1, m_agenda, [&clock](std::int64_t t) { return clock.at(t); });
     // Just after the second begins, as the clock's timer fires. Where nothing can wake the
     // window, its timers go on.
-    if (!m_sleep->sleepUntil(wakeSecond * 1000 + 2)) {
+    if (!m_sleep->sleepUntil(wakeSecond * 1000 + vexo::kTickPhaseMs)) {
         if (m_asleep)
             wakeUp();
         return;
@@ -561,10 +593,18 @@ void TForm1::sleepEnded()
     // The planned second has come (or the clock was set past it, or the timer came late): tick,
     // as the clock's timer would have; after a clock set or a zone change, only plan again.
     const vexo::LocalTime now = m_services.clock->now();
-    const std::int64_t second = now.epochMs / 1000 - (now.epochMs % 1000 < 0 ? 1 : 0);
+    const std::int64_t second = vexo::floorSecond(now.epochMs);
     if (m_asleep && second >= m_wakeSecond && second != m_tickSecond)
-        Timer1Timer();
+        tickAfterSleep();
     planSleep();
+}
+
+void TForm1::tickAfterSleep()
+{
+    // The seconds before the planned one had nothing due; those from it on that went by (the wake
+    // came late: a stall, a suspend) are made up for as after any late tick.
+    m_coveredSecond = m_wakeSecond - 1;
+    Timer1Timer();
 }
 
 void TForm1::wakeUp()
@@ -578,8 +618,8 @@ void TForm1::wakeUp()
     const std::int64_t steady = m_services.clock->steadyMs() - m_sleptAtSteadyMs;
     const std::int64_t period = StringTimer->interval();
     const auto halfSeconds = [period](std::int64_t ms) {
-        // The timer fires 2 ms after each multiple of its period.
-        const std::int64_t t = ms - 2;
+        // The timer fires just after each multiple of its period.
+        const std::int64_t t = ms - vexo::kTickPhaseMs;
         return t / period - (t % period < 0 ? 1 : 0);
     };
     const std::int64_t ticks = std::abs(wall - steady) < 1000
@@ -590,12 +630,14 @@ void TForm1::wakeUp()
         Panel2->setCaption(toQString(*step.caption));
     BannerPos = step.nextPos;
     // The clock shows the second it would show; one that was due and has not ticked yet ticks.
-    const std::int64_t second = now.epochMs / 1000 - (now.epochMs % 1000 < 0 ? 1 : 0);
+    const std::int64_t second = vexo::floorSecond(now.epochMs);
     if (second >= m_wakeSecond && second != m_tickSecond) {
-        Timer1Timer();
+        tickAfterSleep();
     } else if (second != m_tickSecond) {
         m_clockText = vexo::timeText(now.hour, now.minute, now.second, m_timeSettings);
         CurTime->setTime(toQString(m_clockText));
+        // The sleep's plan had nothing due up to this second.
+        m_coveredSecond = second;
     }
     Timer1->start();
     followBanner();

@@ -8,6 +8,7 @@
 #include "engine/ringing.h"
 #include "engine/sleep_plan.h"
 #include "engine/time_text.h"
+#include "files/stderr_line.h"
 #include "platform/tone.h"
 #include "settings/file_keeper.h"
 #include "settings/run_entry.h"
@@ -59,6 +60,8 @@ struct FormServices {
     std::unique_ptr<WallSleep> sleep;
     // Reads the regional time settings; asked at start and after a locale change.
     std::function<vexo::TimeSettings()> timeSettings;
+    // Says one line on stderr: alarms passed over after a long gap of the clock.
+    std::function<void(std::string_view)> say = vexo::stderrLine;
     // The compositor places the window (a Wayland session): the position read at start is
     // written back as it was, since the window's own is not the user's choice, or not known.
     bool compositorPlacesWindow = false;
@@ -182,6 +185,11 @@ private:
     // Falls asleep, sleeps on with a new plan, or wakes up, as the window's state asks.
     void planSleep();
     void readyTone();
+    // What the seconds after `last` and before this tick's were due to ring, if a tick missed
+    // them.
+    std::optional<std::string> catchUp(std::int64_t last);
+    // The tick of the second a sleep was planned to end at, or of a later one.
+    void tickAfterSleep();
     // Runs the banner's timer while the window is awake and a tick could change the banner.
     void followBanner();
     void wakeUp();
@@ -212,6 +220,9 @@ private:
     std::int64_t m_wakeSecond = 0;
     // The second the clock tick showed last.
     std::int64_t m_tickSecond = INT64_MIN;
+    // The last second that needs no tick any more: it had its own, or a sleep's plan had nothing
+    // due in it. A tick after more than the next one makes up for those in between.
+    std::int64_t m_coveredSecond = INT64_MIN;
     // The clock text of the second after it, and that second when its alarm's tone is readied.
     std::string m_nextClockText;
     std::optional<std::int64_t> m_toneReadiedFor;

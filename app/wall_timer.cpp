@@ -2,9 +2,6 @@
 
 namespace {
 
-// The timer wakes this long after each multiple of its period, so that it never reads the moment
-// before.
-constexpr std::int64_t kAfterMs = 2;
 // A wake-up this close before its moment is early, not a clock set back.
 constexpr std::int64_t kEarlyMs = 100;
 
@@ -29,7 +26,7 @@ void WallTimer::start(int minFirstMs)
 void WallTimer::arm(std::int64_t nowMs, int minDelayMs)
 {
     const std::int64_t period = m_period;
-    m_target = (nowMs / period + 1) * period + kAfterMs;
+    m_target = (nowMs / period + 1) * period + vexo::kTickPhaseMs;
     while (m_target - nowMs < minDelayMs)
         m_target += period;
     m_timer->start(static_cast<int>(m_target - nowMs));

@@ -85,13 +85,23 @@ inline bool running(const WallTimer* timer)
 struct RecordingTone final : vexo::ToneGenerator {
     std::vector<std::uint32_t> tones;
     int stops = 0;
+    // Between a play() and the stop() after it.
+    bool sounding = false;
     int prepares = 0;
     int unprepares = 0;
     // The pitch and the wait of the last prepare().
     std::uint32_t preparedHz = 0;
     std::chrono::milliseconds preparedIn {};
-    void play(std::uint32_t hz) override { tones.push_back(hz); }
-    void stop() override { ++stops; }
+    void play(std::uint32_t hz) override
+    {
+        tones.push_back(hz);
+        sounding = true;
+    }
+    void stop() override
+    {
+        ++stops;
+        sounding = false;
+    }
     void prepare(std::uint32_t hz, std::chrono::milliseconds in) override
     {
         ++prepares;
@@ -122,15 +132,21 @@ struct FakeTray final : TrayIcon {
 struct RecordingBoxes final : MessageBoxes {
     std::vector<std::string> messages;
     std::vector<std::string> errors;
-    // Runs while a message is shown, as events handled under a real box would.
+    // Run while a message or an error is shown, as events handled under a real box would.
     std::function<void()> onMessage;
+    std::function<void()> onError;
     void message(const std::string& text) override
     {
         messages.push_back(text);
         if (onMessage)
             onMessage();
     }
-    void error(const std::string& text) override { errors.push_back(text); }
+    void error(const std::string& text) override
+    {
+        errors.push_back(text);
+        if (onError)
+            onError();
+    }
 };
 
 inline vexo::TimeSettings clock24()
@@ -168,6 +184,10 @@ struct FormRig {
     vexo::TimeSettings settings = clock24();
     // Where the files go when the executable's folder counts as not writable; empty: beside it.
     std::string userFolder;
+    // What the window said on stderr.
+    std::vector<std::string> said;
+    // The window's clock instead of `clock`, when set.
+    const vexo::Clock* otherClock = nullptr;
 
     ~FormRig() { form.reset(); }
 
@@ -179,7 +199,7 @@ struct FormRig {
     TForm1& start(bool trayAvailable = true)
     {
         FormServices services;
-        services.clock = &clock;
+        services.clock = otherClock ? otherClock : &clock;
         services.tone = &tone;
         services.boxes = &boxes;
         auto fakeTray = std::make_unique<FakeTray>();
@@ -190,6 +210,7 @@ struct FormRig {
         services.executablePath = exe();
         services.userFilesFolder = userFolder;
         services.timeSettings = [this] { return settings; };
+        services.say = [this](std::string_view line) { said.emplace_back(line); };
         auto fakeSleep = std::make_unique<FakeSleep>();
         sleep = fakeSleep.get();
         services.sleep = std::move(fakeSleep);

@@ -139,6 +139,74 @@ private slots:
         QCOMPARE(rig.tone.prepares, 3);
     }
 
+    // A tick that comes late (the program was stopped, the machine swapped) rings what the
+    // seconds it missed were due to ring, the latest of them, as if each had had its tick; after
+    // more than five minutes (a suspend, a clock set forward) it only names them on stderr.
+    void lateTickMakesUpForTheSecondsItMissed_data()
+    {
+        QTest::addColumn<QTime>("last");
+        QTest::addColumn<QTime>("now");
+        QTest::addColumn<QString>("rings");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("a stall of 4 s") << QTime(7, 29, 59) << QTime(7, 30, 4) << "Cake"
+                                        << "";
+        QTest::newRow("one second missed") << QTime(7, 29, 59) << QTime(7, 30, 1) << "Tea"
+                                           << "";
+        QTest::newRow("five minutes") << QTime(7, 25, 1) << QTime(7, 30, 1) << "Tea"
+                                      << "";
+        QTest::newRow("five minutes and a second") << QTime(7, 25, 0) << QTime(7, 30, 1) << ""
+                                                   << "7:30:00=Tea";
+        QTest::newRow("a suspend") << QTime(6, 0, 0) << QTime(9, 0, 0) << ""
+                                   << "7:30:00=Tea, 7:30:03=Cake";
+        QTest::newRow("the clock set back") << QTime(7, 30, 5) << QTime(7, 29, 58) << ""
+                                            << "";
+    }
+    void lateTickMakesUpForTheSecondsItMissed()
+    {
+        QFETCH(QTime, last);
+        QFETCH(QTime, now);
+        QFETCH(QString, rings);
+        QFETCH(QString, named);
+        FormRig rig;
+        rig.alarms("7:30:00=Tea\r\n7:30:03=Cake\r\n");
+        TForm1& form = rig.start();
+        rig.clock.set(last.hour(), last.minute(), last.second());
+        form.Timer1Timer();
+        QVERIFY(!form.AlarmOn);
+        rig.clock.set(now.hour(), now.minute(), now.second());
+        form.Timer1Timer();
+        QCOMPARE(form.CurTime->text(), now.toString(QStringLiteral("H:mm:ss")));
+        QCOMPARE(form.AlarmOn, !rings.isEmpty());
+        QCOMPARE(QString::fromStdString(form.LastAlarmText), rings);
+        QCOMPARE(rig.tray->iconIndex(), rings.isEmpty() ? 0 : 1);
+        if (named.isEmpty()) {
+            QCOMPARE(rig.said, std::vector<std::string> {});
+        } else {
+            QCOMPARE(rig.said.size(), std::size_t(1));
+            QVERIFY2(
+                rig.said[0].ends_with("did not ring: " + named.toStdString()), rig.said[0].c_str());
+        }
+        // The next tick on time makes up for nothing more.
+        rig.tray->click();
+        rig.clock.set(now.addSecs(1).hour(), now.addSecs(1).minute(), now.addSecs(1).second());
+        form.Timer1Timer();
+        QVERIFY(!form.AlarmOn);
+        QCOMPARE(rig.said.size(), named.isEmpty() ? 0U : 1U);
+        QTRY_VERIFY(!form.ringing());
+    }
+
+    // A missed midnight moves the calendar as its own tick would have.
+    void lateTickMovesTheCalendarOverAMissedMidnight()
+    {
+        FormRig rig;
+        TForm1& form = rig.start();
+        rig.clock.t = { 2031, 3, 3, 23, 59, 58, 0, 1'930'000'000'000 - 2'000 };
+        form.Timer1Timer();
+        rig.clock.t = { 2031, 3, 4, 0, 0, 3, 0, 1'930'000'000'000 + 3'000 };
+        form.Timer1Timer();
+        QCOMPARE(form.MonthCalendar1->selectedDate(), QDate(2031, 3, 4));
+    }
+
     void windowsKeepTheirOwnState()
     {
         FormRig ringing;

@@ -85,6 +85,88 @@ private slots:
         QCOMPARE(rig.sleep->until, epochMs(24, 0, 0, 2));
     }
 
+    // Asleep until a later alarm, a clock set back ends the sleep at once (the sleep says the
+    // clock was set): the plan is made again from the clock as it now is, and an alarm that lies
+    // ahead again rings on its own second.
+    void aClockSetWhileAsleepPlansAgain()
+    {
+        FormRig rig;
+        rig.alarms("7:40:00=Early\r\n8:00:00=Late\r\n");
+        TForm1& form = rig.start();
+        setClock(rig.clock, 7, 50, 0, 300);
+        form.show();
+        form.hide();
+        QCOMPARE(rig.sleep->until, epochMs(7, 59, 59, 2));
+        setClock(rig.clock, 7, 39, 50, 500);
+        rig.sleep->wake();
+        QVERIFY(form.asleep());
+        QCOMPARE(rig.sleep->until, epochMs(7, 39, 59, 2));
+        QVERIFY(!form.AlarmOn);
+        setClock(rig.clock, 7, 39, 59, 2);
+        rig.sleep->wake();
+        QCOMPARE(rig.sleep->until, epochMs(7, 40, 0, 2));
+        setClock(rig.clock, 7, 40, 0, 2);
+        rig.sleep->wake();
+        QVERIFY(form.AlarmOn);
+        QCOMPARE(form.LastAlarmText, std::string("Early"));
+        QCOMPARE(form.CurTime->text(), QStringLiteral("7:40:00"));
+    }
+
+    // The sleep keeps the rule of the late tick: a wake that comes after the alarm's second (the
+    // program was stopped, the machine swapped, or it was suspended), or a restore then, rings
+    // what the missed seconds were due to ring, up to five minutes late, and after that names
+    // it on stderr. Falling asleep after a stall makes up for the stall first.
+    void aLateWakeMakesUpForTheSecondsItMissed_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QTime>("at");
+        QTest::addColumn<bool>("rings");
+        QTest::newRow("the sleep wakes 3 s late") << "wake" << QTime(7, 30, 7) << true;
+        QTest::newRow("restored 3 s late") << "restore" << QTime(7, 30, 7) << true;
+        QTest::newRow("the sleep wakes 5 min late") << "wake" << QTime(7, 35, 3) << true;
+        QTest::newRow("the sleep wakes an hour late") << "wake" << QTime(8, 30, 0) << false;
+        QTest::newRow("restored an hour late") << "restore" << QTime(8, 30, 0) << false;
+        QTest::newRow("hidden after a stall") << "hide" << QTime(7, 30, 6) << true;
+        QTest::newRow("hidden after a long stall") << "hide" << QTime(7, 40, 0) << false;
+    }
+    void aLateWakeMakesUpForTheSecondsItMissed()
+    {
+        QFETCH(QString, how);
+        QFETCH(QTime, at);
+        QFETCH(bool, rings);
+        FormRig rig;
+        rig.alarms("7:30:05=Tea\r\n");
+        TForm1& form = rig.start();
+        setClock(rig.clock, 7, 30, 0, 300);
+        form.Timer1Timer();
+        form.show();
+        if (how != "hide") {
+            form.hide();
+            QCOMPARE(rig.sleep->until, epochMs(7, 30, 4, 2));
+        }
+        setClock(rig.clock, at.hour(), at.minute(), at.second(), 400);
+        if (how == "wake")
+            rig.sleep->wake();
+        else if (how == "restore")
+            form.restoreFromTray();
+        else
+            form.hide();
+        QCOMPARE(form.CurTime->text(), at.toString(QStringLiteral("H:mm:ss")));
+        QCOMPARE(form.AlarmOn, rings);
+        QCOMPARE(form.LastAlarmText, std::string(rings ? "Tea" : ""));
+        QCOMPARE(rig.said.size(), rings ? 0U : 1U);
+        if (!rings) {
+            QVERIFY2(rig.said[0].ends_with("did not ring: 7:30:05=Tea"), rig.said[0].c_str());
+            // Asleep again (or awake, when restored) until the next thing due.
+            QCOMPARE(form.asleep(), how != "restore");
+            return;
+        }
+        QVERIFY(!form.asleep());
+        QVERIFY(running(form.Timer1));
+        rig.tray->click();
+        QTRY_VERIFY(!form.ringing());
+    }
+
     // Shown again, the clock field and the banner are what the timers would have shown.
     void restoreShowsWhatTheTimersWouldHaveShown()
     {
