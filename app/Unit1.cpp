@@ -439,6 +439,10 @@ void TForm1::Timer1Timer()
         // play() follows.
         if (m_toneReadiedFor && *m_toneReadiedFor <= m_tickSecond)
             m_toneReadiedFor.reset();
+        // A ringing loop held up by a box that waits for its answer comes round only when the
+        // box is answered; the tone must sound now, as after a click it fell silent at once.
+        if (m_ringing.active())
+            m_services.tone->play(static_cast<std::uint32_t>(BeepTone->GetValue()));
     }
     readyTone();
     if (AlarmOn) {
@@ -497,6 +501,10 @@ void TForm1::TrayIcon1Click()
     Trace::event("tray-click");
     AlarmOn = false;
     TrayIcon1->setIconIndex(0);
+    // Silence now: the ringing loop may be held up under a box that waits for its answer, and
+    // would stop the tone only when the box is answered.
+    if (m_ringing.active())
+        m_services.tone->stop();
     planSleep();
 }
 

@@ -73,6 +73,7 @@ private slots:
         std::uint32_t typedPitch = 0;
         std::uint32_t clearedPitch = 0;
         QString clearedText;
+        bool soundingAfterClick = true;
         bool done = false;
         // 4.5 s after start: the clock reads 7:30:04 and the loop has rung for 4 s.
         QTimer::singleShot(4500, [&] {
@@ -84,6 +85,7 @@ private slots:
                     clearedPitch = w.rig.tone.tones.back();
                     clearedText = form.BeepTone->lineEdit()->text();
                     w.tray->click();
+                    soundingAfterClick = w.rig.tone.sounding;
                     done = true;
                 });
             });
@@ -105,8 +107,56 @@ private slots:
         QCOMPARE(typedPitch, 150u);
         QCOMPARE(clearedPitch, 300u);
         QCOMPARE(clearedText, QStringLiteral("300"));
-        QCOMPARE(w.rig.tone.stops, 1);
+        QVERIFY2(!soundingAfterClick, "the click left the tone on");
+        QVERIFY(!w.rig.tone.sounding);
         QCOMPARE(w.tray->iconIndex(), 0);
+    }
+
+    // A box opened while the alarm rings holds the ringing loop inside the box's own event
+    // loop until it is answered; the bell must still silence the tone at once, and an alarm that
+    // rings while the box stays open must still be heard.
+    void aBoxOpenedWhileRingingLeavesTheBellInCharge()
+    {
+        RingingWindow w("7:30:00=First\r\n7:30:03=Second\r\n", QTime(7, 29, 59, 500));
+        TForm1& form = *w.form;
+        struct Seen {
+            bool ringingWhenOpened = false;
+            bool soundingAfterClick = true;
+            bool iconAfterClick = true;
+            bool soundingAfterSecond = false;
+            bool soundingAfterSecondClick = true;
+            bool answered = false;
+        } seen;
+        w.rig.boxes.onMessage = [&] {
+            seen.ringingWhenOpened = form.ringing() && w.rig.tone.sounding;
+            QEventLoop box;
+            QTimer::singleShot(500, &box, [&] {
+                w.tray->click();
+                seen.soundingAfterClick = w.rig.tone.sounding;
+                seen.iconAfterClick = w.tray->iconIndex() != 0;
+            });
+            // 7:30:03.5: the second alarm has rung, under the same box.
+            QTimer::singleShot(2500, &box, [&] {
+                seen.soundingAfterSecond = form.AlarmOn && w.rig.tone.sounding;
+                w.tray->click();
+                seen.soundingAfterSecondClick = w.rig.tone.sounding;
+                box.quit();
+            });
+            box.exec();
+            seen.answered = true;
+        };
+        // 7:30:01: ringing for a second; "Add alarm" with the field's own text is refused in a box.
+        QTimer::singleShot(1500, [&] { form.Button1Click(); });
+        QTRY_VERIFY_WITH_TIMEOUT(seen.answered && !form.ringing(), 10000);
+        QCOMPARE(
+            w.rig.boxes.messages, std::vector<std::string> { "You must write text for message" });
+        QVERIFY(seen.ringingWhenOpened);
+        QVERIFY2(!seen.soundingAfterClick, "the tone went on behind the box");
+        QVERIFY(!seen.iconAfterClick);
+        QVERIFY2(seen.soundingAfterSecond, "an alarm under the box was not heard");
+        QVERIFY(!seen.soundingAfterSecondClick);
+        QCOMPARE(form.LastAlarmText, std::string("Second"));
+        QVERIFY(!w.rig.tone.sounding);
     }
 
     void closingWhileRingingStopsAndSaves()
