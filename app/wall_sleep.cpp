@@ -3,6 +3,8 @@
 #include <QSocketNotifier>
 
 #include <memory>
+#include <string>
+#include <utility>
 
 #include <cerrno>
 #include <cstring>
@@ -15,7 +17,7 @@ namespace {
 // The descriptors a sleep waits on, made when the first sleep is asked for.
 class SleepDescriptors final {
 public:
-    SleepDescriptors(int timer, WallSleep& owner)
+    SleepDescriptors(int timer, const std::string& zoneFolder, WallSleep& owner)
         : m_timer(timer)
         , m_timerReady(timer, QSocketNotifier::Read)
         , m_owner(owner)
@@ -29,11 +31,11 @@ public:
             m_timerReady.setEnabled(false);
             emit m_owner.woke();
         });
-        // The zone is /etc/localtime, which tools replace rather than rewrite: watch the folder
-        // for that name.
+        // The zone is the folder's localtime, which tools replace by a rename rather than
+        // rewrite: watch the folder for that name.
         m_zone = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         if (m_zone >= 0
-            && ::inotify_add_watch(m_zone, "/etc",
+            && ::inotify_add_watch(m_zone, zoneFolder.c_str(),
                    IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE | IN_DELETE | IN_ATTRIB
                        | IN_DONT_FOLLOW)
                 < 0) {
@@ -62,21 +64,30 @@ public:
         ::close(m_timer);
     }
 
-    void sleepUntil(std::int64_t epochMs)
+    // False when the system refuses the timer (a moment it cannot take): then nothing is armed.
+    bool sleepUntil(std::int64_t epochMs)
     {
         itimerspec spec {};
         spec.it_value.tv_sec = static_cast<time_t>(epochMs / 1000);
         spec.it_value.tv_nsec = static_cast<long>(epochMs % 1000) * 1'000'000L;
-        ::timerfd_settime(m_timer, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr);
+        // Cancelled by a clock set: the moment of the next alarm moves with the clock.
+        if (::timerfd_settime(m_timer, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr)
+            != 0) {
+            cancel();
+            return false;
+        }
         m_timerReady.setEnabled(true);
         if (m_zoneReady) {
             zoneChanged(); // what happened while awake is no news
             m_zoneReady->setEnabled(true);
         }
+        return true;
     }
 
     void cancel()
     {
+        // Disarming a valid timer cannot fail; and were it to, the notifier is off all the same,
+        // so no expiry reaches the window.
         const itimerspec none {};
         ::timerfd_settime(m_timer, 0, &none, nullptr);
         m_timerReady.setEnabled(false);
@@ -114,16 +125,20 @@ private:
 
 class SystemSleep final : public WallSleep {
 public:
+    explicit SystemSleep(std::string zoneFolder)
+        : m_zoneFolder(std::move(zoneFolder))
+    {
+    }
+
     bool sleepUntil(std::int64_t epochMs) override
     {
         if (!m_descriptors) {
             const int timer = ::timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
             if (timer < 0)
                 return false;
-            m_descriptors = std::make_unique<SleepDescriptors>(timer, *this);
+            m_descriptors = std::make_unique<SleepDescriptors>(timer, m_zoneFolder, *this);
         }
-        m_descriptors->sleepUntil(epochMs);
-        return true;
+        return m_descriptors->sleepUntil(epochMs);
     }
 
     void cancel() override
@@ -133,12 +148,13 @@ public:
     }
 
 private:
+    std::string m_zoneFolder;
     std::unique_ptr<SleepDescriptors> m_descriptors;
 };
 
 } // namespace
 
-std::unique_ptr<WallSleep> makeSystemSleep()
+std::unique_ptr<WallSleep> makeSystemSleep(const std::string& zoneFolder)
 {
-    return std::make_unique<SystemSleep>();
+    return std::make_unique<SystemSleep>(zoneFolder);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 // What the hidden window sleeps on: a moment of the wall clock. It wakes at that moment however
 // the clock gets there, and early when the system clock is set or the time zone changes, since
@@ -13,7 +14,8 @@ class WallSleep : public QObject {
 public:
     ~WallSleep() override = default;
     // Sleeps until epochMs (milliseconds since the Unix epoch, wall clock), replacing any sleep.
-    // False when the system gives nothing to sleep on: then nothing will wake the caller.
+    // False when the system gives nothing to sleep on, or refuses the moment: then nothing is
+    // armed, and nothing will wake the caller.
     virtual bool sleepUntil(std::int64_t epochMs) = 0;
     virtual void cancel() = 0;
 
@@ -21,6 +23,7 @@ signals:
     void woke();
 };
 
-// A timerfd on CLOCK_REALTIME (cancelled by a clock set) and an inotify watch on /etc/localtime,
-// both made at the first sleep: a window that is never hidden never needs them.
-std::unique_ptr<WallSleep> makeSystemSleep();
+// A timerfd on CLOCK_REALTIME (cancelled by a clock set) and an inotify watch on the zone file
+// localtime in zoneFolder, both made at the first sleep: a window that is never hidden never
+// needs them.
+std::unique_ptr<WallSleep> makeSystemSleep(const std::string& zoneFolder = "/etc");

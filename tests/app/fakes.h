@@ -188,6 +188,8 @@ struct FormRig {
     std::vector<std::string> said;
     // The window's clock instead of `clock`, when set.
     const vexo::Clock* otherClock = nullptr;
+    // The window's sleep instead of a fake, when set; `sleep` is then null.
+    std::unique_ptr<WallSleep> realSleep;
 
     ~FormRig() { form.reset(); }
 
@@ -211,9 +213,13 @@ struct FormRig {
         services.userFilesFolder = userFolder;
         services.timeSettings = [this] { return settings; };
         services.say = [this](std::string_view line) { said.emplace_back(line); };
-        auto fakeSleep = std::make_unique<FakeSleep>();
-        sleep = fakeSleep.get();
-        services.sleep = std::move(fakeSleep);
+        if (realSleep) {
+            services.sleep = std::move(realSleep);
+        } else {
+            auto fakeSleep = std::make_unique<FakeSleep>();
+            sleep = fakeSleep.get();
+            services.sleep = std::move(fakeSleep);
+        }
         form = std::make_unique<TForm1>(std::move(services));
         return *form;
     }
