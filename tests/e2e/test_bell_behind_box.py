@@ -3,18 +3,24 @@
 rings, a real click on the bell acknowledges it and a real double click brings the minimised
 window back, box and all, on an XEmbed tray (trayer) and on a StatusNotifierItem host (Xfce's
 panel). The box still holds the window: it waits for its answer, then the window closes as usual.
+A box opened while the alarm rings does not hold the tone: a click on the bell silences it at
+once, in a recording of a null sink, while the box stays open.
 
 Run: test_bell_behind_box.py --binary <vexo-alarm> --xclose <xclose>
 """
 
+import os
 import time
 import unittest
 
 import rig
-from rig import XFCE_ICON_AT, Rig, poll, time_text, wait_until
+from rig import XFCE_ICON_AT, Rig, poll, say, time_text, wait_until
 
 # Longer than any double-click interval, so that two clicks count as two.
 APART = 0.6
+# A click ends the tone within this (a sanity bound for a working mechanism, as in the other sound
+# tests; the goal is measured by the benchmarks).
+SILENCE_BOUND = 0.300
 # Where the pane button and "Add alarm" lie in the window's client area.
 PANE_BUTTON = (84, 221)
 ADD_ALARM = (85, 348)
@@ -84,6 +90,47 @@ class BellBehindABox(unittest.TestCase):
                 r.xdotool("mousemove", *map(str, XFCE_ICON_AT), "click", "--repeat", str(repeat),
                           "--delay", "80", "1")
             self.check(r, r.sni_icon_colour, click, lambda: click(2), 30)
+
+    def test_a_box_opened_while_ringing_leaves_the_click_silencing(self):
+        with Rig("tone-behind-box") as r:
+            r.start_display()
+            r.start_window_manager()
+            r.start_tray()
+            r.start_audio()
+            recorder = r.start_recorder(os.path.join(r.root, "out.wav"))
+            alarm = r.start_with_alarm(
+                lambda at: time_text(at) + b"=Box while ringing\r\n",
+                lambda: (wait_until(r.main_window, 30, "the main window"),
+                         recorder.wait_flowing()), 6)
+            main = r.main_window()
+            wait_until(lambda: r.icon_colour() == "yellow", 10, "the quiet bell")
+            recorder.sleep_until(alarm + 0.5)
+            self.assertTrue(poll(lambda: r.icon_colour() == "red", 3), "the alarm did not ring")
+
+            box = open_refusal_box(r, main)
+            opened = time.time()
+            recorder.sleep_until(opened + 0.8)
+            clicked = r.click_icon_timed()
+            self.assertTrue(poll(lambda: r.icon_colour() == "yellow", 3),
+                            f"the click did not acknowledge: {r.icon_colour()}")
+            recorder.sleep_until(clicked + 1.5)
+            self.assertEqual([b.id for b in r.visible_boxes()], [box.id], "the box went away")
+            rec = recorder.stop()
+
+            onset = rec.onset(after=rec.offset(alarm - 1.5))
+            self.assertIsNotNone(onset, "no tone was recorded")
+            quiet, blocks = rec.quiet_blocks(rec.offset(opened) + 0.1, rec.offset(clicked) - 0.1)
+            self.assertLess(quiet, blocks * 0.25, "the box opened in silence: nothing to stop")
+            last = rec.last_sound(after=rec.offset(clicked) - 0.5)
+            self.assertIsNotNone(last, "the tone was gone well before the click")
+            silence = rec.wall(last) - clicked
+            say(f"click with the box open -> silence: {silence * 1000:.1f} ms")
+            self.assertLess(silence, SILENCE_BOUND, "the tone went on behind the box")
+
+            r.answer_box()
+            wait_until(lambda: not r.visible_boxes(), 10, "the box to close")
+            r.close_main_window()
+            r.assert_exit_ok()
 
 
 if __name__ == "__main__":
