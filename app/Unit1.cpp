@@ -156,8 +156,11 @@ TForm1::TForm1(FormServices services)
     m_boxes.setOwner(this);
     m_timeSettings = m_services.timeSettings ? m_services.timeSettings() : vexo::TimeSettings {};
     buildControls();
-    // The components come alive while the window is built: timers first, then the icon.
+    // The components come alive while the window is built: timers first, then the icon. The
+    // clock's first tick comes at the next second; should the start sequence hold it up past
+    // an alarm's second, that tick makes up for it.
     Timer1->start();
+    m_coveredSecond = vexo::floorSecond(m_services.clock->epochMs());
     // The banner's first tick comes after at least its interval, in step with the clock.
     StringTimer->start(StringTimer->interval());
     m_tray = std::move(m_services.tray);

@@ -169,8 +169,8 @@ private slots:
         QFETCH(QString, named);
         FormRig rig;
         rig.alarms("7:30:00=Tea\r\n7:30:03=Cake\r\n");
-        TForm1& form = rig.start();
         rig.clock.set(last.hour(), last.minute(), last.second());
+        TForm1& form = rig.start();
         form.Timer1Timer();
         QVERIFY(!form.AlarmOn);
         rig.clock.set(now.hour(), now.minute(), now.second());
@@ -192,6 +192,22 @@ private slots:
         form.Timer1Timer();
         QVERIFY(!form.AlarmOn);
         QCOMPARE(rig.said.size(), named.isEmpty() ? 0U : 1U);
+        QTRY_VERIFY(!form.ringing());
+    }
+
+    // A start that holds up the first tick (a huge alarms file, a slow disk) is a stall like
+    // any other: the first tick rings what the seconds since the clock's timer started were due
+    // to ring.
+    void aSlowStartIsAStallToo()
+    {
+        FormRig rig;
+        rig.alarms("7:30:02=During the start\r\n");
+        TForm1& form = rig.start();
+        rig.clock.set(7, 30, 4);
+        form.Timer1Timer();
+        QVERIFY(form.AlarmOn);
+        QCOMPARE(form.LastAlarmText, std::string("During the start"));
+        rig.tray->click();
         QTRY_VERIFY(!form.ringing());
     }
 
