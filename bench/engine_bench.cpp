@@ -3,6 +3,7 @@
 #include "engine/alarm_lines.h"
 #include "engine/alarm_list.h"
 #include "engine/banner.h"
+#include "engine/catch_up.h"
 #include "engine/sleep_plan.h"
 #include "engine/tick.h"
 #include "engine/time_text.h"
@@ -136,6 +137,26 @@ void BM_TickAgenda(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TickAgenda)->ArgName("alarms")->Arg(10)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// What a late tick works out on the window's thread: the seconds it missed, each rendered and
+// asked of the index. A stall of five minutes (the most it rings for), and a suspend of a day and
+// more (the alarms passed over are named), over 10 and 100,000 alarms.
+void BM_CatchUp(benchmark::State& state)
+{
+    vexo::AlarmList list;
+    list.setLines(makeLines(static_cast<std::size_t>(state.range(0)), false));
+    const std::int64_t gap = state.range(1);
+    const vexo::LocalTimeAt utc = [](std::int64_t t) { return vexo::localFromCivil(t, t); };
+    const std::int64_t now = 1'830'000'000;
+    for (auto _ : state) {
+        vexo::MissedSeconds missed = vexo::missedSeconds(now - gap, now, list, kClock24, utc);
+        benchmark::DoNotOptimize(missed);
+    }
+}
+BENCHMARK(BM_CatchUp)
+    ->ArgNames({ "alarms", "gap_s" })
+    ->ArgsProduct({ { 10, 100000 }, { vexo::kCatchUpSeconds, 2 * vexo::kSecondsPerDay } })
+    ->Unit(benchmark::kMillisecond);
 
 void BM_TimeText(benchmark::State& state)
 {

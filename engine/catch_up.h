@@ -20,6 +20,9 @@ namespace vexo {
 // old news, and they are only named.
 inline constexpr std::int64_t kCatchUpSeconds = 5 * 60;
 
+// How many of the alarms passed over a stderr line names.
+inline constexpr std::size_t kPassedNamed = 10;
+
 // An alarm that a second without a tick was due to ring: the second's clock text and the message
 // that would have rung.
 struct PassedAlarm {
@@ -35,7 +38,9 @@ struct MissedSeconds {
     // After a gap of at most kCatchUpSeconds: the message of the alarm of the latest missed
     // second that had one, which rings now.
     std::optional<std::string> ring;
-    // After a longer gap: each alarm that would have rung, each clock text once, earliest first.
+    // After a longer gap: how many alarms would have rung (each clock text once), and the first
+    // kPassedNamed of them, earliest first.
+    std::size_t passedOverCount = 0;
     std::vector<PassedAlarm> passedOver;
     // The local time of the latest missed second that showed the midnight text.
     std::optional<LocalTime> midnight;
@@ -50,8 +55,8 @@ struct MissedSeconds {
 MissedSeconds missedSeconds(std::int64_t last, std::int64_t now, const AlarmList& list,
     const TimeSettings& settings, const LocalTimeAt& localAt);
 
-// The line said on stderr for alarms passed over: how long the gap was, and which alarms (a
-// handful, their messages cut short).
+// The line said on stderr for alarms passed over: how long the gap was, and which alarms (their
+// messages cut short), with the count of those it does not name.
 std::string passedOverText(const MissedSeconds& missed);
 
 } // namespace vexo

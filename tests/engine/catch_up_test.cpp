@@ -67,6 +67,7 @@ namespace {
         for (const PassedAlarm& p : missed.passedOver)
             named.push_back(composeLine(p.clockText, p.message));
         EXPECT_EQ(named, c.passedOver);
+        EXPECT_EQ(missed.passedOverCount, c.passedOver.size());
     }
 
     INSTANTIATE_TEST_SUITE_P(Gaps, MissedSecondsCase,
@@ -129,11 +130,26 @@ namespace {
             << "only the 24-hour text moves the calendar";
     }
 
+    // A suspend over a long list keeps the first few it names, and counts the rest.
+    TEST(MissedSeconds, NameAFewAndCountTheRest)
+    {
+        AlarmList list;
+        for (int i = 0; i < 30; ++i)
+            list.append(composeLine("9:00:" + std::to_string(10 + i), "m" + std::to_string(i)));
+        const std::int64_t nine = at(kJune, 9, 0, 0);
+        const MissedSeconds missed = missedSeconds(nine, nine + 3600, list, h24(), kBerlin);
+        EXPECT_EQ(missed.passedOverCount, 30U);
+        ASSERT_EQ(missed.passedOver.size(), kPassedNamed);
+        EXPECT_EQ(missed.passedOver[0], (PassedAlarm { "9:00:10", "m0" }));
+        EXPECT_TRUE(passedOverText(missed).ends_with("9:00:19=m9 and 20 more"));
+    }
+
     TEST(PassedOverText, NamesTheGapAndAHandfulOfAlarms)
     {
         MissedSeconds missed;
         missed.gap = 2 * 3600 + 5 * 60 + 9;
         missed.passedOver = { { "7:30:00", "Wake up" }, { "8:00:00", "" } };
+        missed.passedOverCount = 2;
         EXPECT_EQ(passedOverText(missed),
             "the clock went on 2 h 5 min without a tick (a suspend, a stall or the clock set "
             "forward); more than 5 min late, these alarms did not ring: 7:30:00=Wake up, "
@@ -143,8 +159,9 @@ namespace {
         missed.passedOver.clear();
         std::string message(59, 'x');
         message += "\xC3\xA9 and more";
-        for (int i = 0; i < 12; ++i)
-            missed.passedOver.push_back({ "9:00:0" + std::to_string(i % 10), message });
+        for (int i = 0; i < 10; ++i)
+            missed.passedOver.push_back({ "9:00:0" + std::to_string(i), message });
+        missed.passedOverCount = 12;
         const std::string text = passedOverText(missed);
         EXPECT_NE(text.find("went on 5 min 1 s "), std::string::npos) << text;
         EXPECT_NE(text.find("9:00:00=" + std::string(59, 'x') + "..., "), std::string::npos)
