@@ -92,8 +92,8 @@ private slots:
     {
         FormRig rig;
         rig.alarms("7:40:00=Early\r\n8:00:00=Late\r\n");
-        TForm1& form = rig.start();
         setClock(rig.clock, 7, 50, 0, 300);
+        TForm1& form = rig.start();
         form.show();
         form.hide();
         QCOMPARE(rig.sleep->until, epochMs(7, 59, 59, 2));
@@ -110,6 +110,7 @@ private slots:
         QVERIFY(form.AlarmOn);
         QCOMPARE(form.LastAlarmText, std::string("Early"));
         QCOMPARE(form.CurTime->text(), QStringLiteral("7:40:00"));
+        QCOMPARE(rig.said, std::vector<std::string> {});
     }
 
     // The sleep keeps the rule of the late tick: a wake that comes after the alarm's second (the
