@@ -26,7 +26,7 @@ STOPPED = 3.0
 class Stall(unittest.TestCase):
     def stall_across_an_alarm(self, r, minimised):
         alarm = r.start_with_alarm(lambda at: time_text(at) + b"=After the stall\r\n",
-                                   lambda: wait_until(r.main_window, 30, "the main window"), 6)
+                                   lambda: wait_until(r.main_window, 30, "the main window"), 8)
         wait_until(lambda: r.icon_colour() == "yellow", 10, "the quiet bell")
         if minimised:
             main = r.main_window()
