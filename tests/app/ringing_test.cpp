@@ -135,8 +135,8 @@ private slots:
                 seen.soundingAfterClick = w.rig.tone.sounding;
                 seen.iconAfterClick = w.tray->iconIndex() != 0;
             });
-            // 7:30:03.5: the second alarm has rung, under the same box.
-            QTimer::singleShot(2500, &box, [&] {
+            // 7:30:04: the second alarm has rung, under the same box.
+            QTimer::singleShot(3000, &box, [&] {
                 seen.soundingAfterSecond = form.AlarmOn && w.rig.tone.sounding;
                 w.tray->click();
                 seen.soundingAfterSecondClick = w.rig.tone.sounding;
