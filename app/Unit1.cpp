@@ -569,10 +569,17 @@ void TForm1::planSleep()
     }
     const vexo::LocalTime now = m_services.clock->now();
     const std::int64_t second = vexo::floorSecond(now.epochMs);
-    if (!m_asleep && m_coveredSecond != INT64_MIN && second > m_coveredSecond) {
-        // This second, and any that went by without a tick (the program was stopped, say), have
-        // their tick before the sleep passes them.
-        Timer1Timer();
+    // Asleep, the planned second has come or gone (the wake came late: a stall, a suspend; or
+    // something else woke the window first); awake, this second and any that went by without a
+    // tick (the program was stopped, say) have not had theirs. Either way they have it before
+    // the sleep passes them.
+    const bool tickDue = m_asleep ? second >= m_wakeSecond && second != m_tickSecond
+                                  : m_coveredSecond != INT64_MIN && second > m_coveredSecond;
+    if (tickDue) {
+        if (m_asleep)
+            tickAfterSleep();
+        else
+            Timer1Timer();
         planSleep();
         return;
     }
@@ -601,12 +608,9 @@ void TForm1::planSleep()
 
 void TForm1::sleepEnded()
 {
-    // The planned second has come (or the clock was set past it, or the timer came late): tick,
-    // as the clock's timer would have; after a clock set or a zone change, only plan again.
-    const vexo::LocalTime now = m_services.clock->now();
-    const std::int64_t second = vexo::floorSecond(now.epochMs);
-    if (m_asleep && second >= m_wakeSecond && second != m_tickSecond)
-        tickAfterSleep();
+    // The planned second has come (or the clock was set past it, or the timer came late): the
+    // plan ticks it, as the clock's timer would have; after a clock set or a zone change it only
+    // plans again.
     planSleep();
 }
 

@@ -124,6 +124,8 @@ private slots:
         QTest::addColumn<bool>("rings");
         QTest::newRow("the sleep wakes 3 s late") << "wake" << QTime(7, 30, 7) << true;
         QTest::newRow("restored 3 s late") << "restore" << QTime(7, 30, 7) << true;
+        // Whatever wakes the window first after the stall: here a change of the regional settings.
+        QTest::newRow("a locale change 3 s late") << "locale" << QTime(7, 30, 7) << true;
         QTest::newRow("the sleep wakes 5 min late") << "wake" << QTime(7, 35, 3) << true;
         QTest::newRow("the sleep wakes an hour late") << "wake" << QTime(8, 30, 0) << false;
         QTest::newRow("restored an hour late") << "restore" << QTime(8, 30, 0) << false;
@@ -150,7 +152,10 @@ private slots:
             rig.sleep->wake();
         else if (how == "restore")
             form.restoreFromTray();
-        else
+        else if (how == "locale") {
+            QEvent change(QEvent::LocaleChange);
+            QCoreApplication::sendEvent(&form, &change);
+        } else
             form.hide();
         QCOMPARE(form.CurTime->text(), at.toString(QStringLiteral("H:mm:ss")));
         QCOMPARE(form.AlarmOn, rings);
