@@ -117,7 +117,9 @@ private slots:
         QTemporaryDir zone;
         const auto sleep = makeSystemSleep(zone.path().toStdString());
         QSignalSpy woke(sleep.get(), &WallSleep::woke);
-        QVERIFY(!sleep->sleepUntil(-1500)); // before 1970: EINVAL
+        // Millions of years before 1970: EINVAL, also under libfaketime, which moves the moment
+        // by its offset on the way to the kernel.
+        QVERIFY(!sleep->sleepUntil(-1'000'000'000'000'000'000));
         QTest::qWait(100);
         QCOMPARE(woke.count(), 0);
         QVERIFY(sleep->sleepUntil(wallMs() + 50));
@@ -148,13 +150,16 @@ private slots:
     // its own second.
     void aZoneChangeWhileAsleepRingsOnTheNewZonesSecond()
     {
+        // The old zone shows noon now, whatever the date, so that nothing else (midnight) is
+        // due before the alarm by its time; the new zone is three hours ahead of it.
+        const std::int64_t alarm = vexo::floorSecond(wallMs()) + 5;
+        const std::int64_t oldOffset = 12 * 3600 - (alarm - 5) % vexo::kSecondsPerDay;
+        const std::int64_t newOffset = oldOffset + 3 * 3600;
         QTemporaryDir zone;
-        replaceZone(zone.path(), "0\n");
+        replaceZone(zone.path(), QByteArray::number(oldOffset) + "\n");
         ZoneFileClock clock;
         clock.file = zone.filePath(QStringLiteral("localtime"));
-        constexpr std::int64_t kNewOffset = 3 * 3600;
-        const std::int64_t alarm = vexo::floorSecond(wallMs()) + 5;
-        const vexo::LocalTime due = vexo::localFromCivil(alarm + kNewOffset, alarm);
+        const vexo::LocalTime due = vexo::localFromCivil(alarm + newOffset, alarm);
         const std::string key = vexo::timeText(due.hour, due.minute, due.second, clock24());
         FormRig rig;
         rig.otherClock = &clock;
@@ -178,7 +183,7 @@ private slots:
             }
         });
         watch.start(10);
-        replaceZone(zone.path(), QByteArray::number(kNewOffset) + "\n");
+        replaceZone(zone.path(), QByteArray::number(newOffset) + "\n");
         QTRY_VERIFY_WITH_TIMEOUT(rangAt != 0, 15000);
         QCOMPARE(form.LastAlarmText, std::string("New zone"));
         QCOMPARE(shown, QString::fromStdString(key));
