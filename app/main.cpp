@@ -1,5 +1,7 @@
 #include "app/Unit1.h"
 #include "app/application.h"
+#include "app/bus_autolaunch.h"
+#include "app/command_line.h"
 #include "app/desktop_session.h"
 #include "app/icons.h"
 #include "app/message_boxes.h"
@@ -32,10 +34,13 @@ constexpr std::chrono::seconds kPanelWait { 15 };
 
 int main(int argc, char** argv)
 {
+    if (const std::optional<int> answered = answerInformationOptions(argc, argv))
+        return *answered;
+    refuseBusAutolaunch();
     // A stderr whose reader has gone must not end the program at its next line, which may come
     // at the tick before an alarm: a failed write to it changes nothing.
     std::signal(SIGPIPE, SIG_IGN);
-    // The program takes no command line of its own; Qt sees only the program name, and the
+    // Beyond those two the program takes no command line; Qt sees only the program name, and the
     // platform chosen for the session.
     std::string platform = qtPlatformForSession();
     // Started where no screen is (a service, a shell over ssh), the program says why it does not

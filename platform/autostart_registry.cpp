@@ -72,10 +72,26 @@ std::optional<std::string> desktopEntryFor(std::string_view quotedPath)
     const auto exec = desktopExecValue(quotedPath);
     if (!exec)
         return std::nullopt;
+    // TryExec: once the program is removed, sessions skip the entry instead of failing to start
+    // it at every log-in. Its value is a plain string, unquoted: the backslash takes the string
+    // escape, and so does a space, which would be lost at either end (no control byte gets this
+    // far).
+    std::string tryExec;
+    for (const char c : unquoted(quotedPath)) {
+        if (c == '\\')
+            tryExec += "\\\\";
+        else if (c == ' ')
+            tryExec += "\\s";
+        else
+            tryExec += c;
+    }
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Vexo alarm\n"
-           "Exec="
+           "TryExec="
+        + tryExec
+        + "\n"
+          "Exec="
         + *exec
         + "\n"
           "X-GNOME-Autostart-enabled=true\n";

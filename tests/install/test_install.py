@@ -11,6 +11,7 @@ Run: test_install.py --build <build folder> --source <source folder> --cmake <cm
 import argparse
 import configparser
 import os
+import re
 import runpy
 import shutil
 import struct
@@ -26,7 +27,11 @@ gi.require_version("Gio", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402  (after the version is chosen)
 
 ARGS = None
-SIZES = {16: ("bell16_quiet.xpm", 1), 32: ("bell32.xpm", 1), 48: ("bell16_quiet.xpm", 3)}
+# Each size of the theme: the picture it is drawn from, the factor and the transparent margin. 22
+# and 24 are what most panels draw; nobody drew them by hand.
+SIZES = {16: ("bell16_quiet.xpm", 1, 0), 22: ("bell16_quiet.xpm", 1, 3),
+         24: ("bell16_quiet.xpm", 1, 4), 32: ("bell32.xpm", 1, 0), 48: ("bell16_quiet.xpm", 3, 0),
+         64: ("bell32.xpm", 2, 0), 128: ("bell32.xpm", 4, 0), 256: ("bell32.xpm", 8, 0)}
 SYSTEM_DATA = "/usr/share"  # where the hicolor theme's index.theme comes from
 
 
@@ -41,16 +46,37 @@ def install(prefix, destdir=None):
         raise AssertionError(f"cmake --install failed:\n{result.stdout}{result.stderr}")
 
 
+def project_version():
+    with open(os.path.join(ARGS.source, "CMakeLists.txt")) as file:
+        return re.search(r"project\(VexoAlarm VERSION (\S+)", file.read()).group(1)
+
+
+def run(argv, env=None):
+    return subprocess.run(argv, capture_output=True, text=True, timeout=60, env=env)
+
+
+def exec_argv(value):
+    """The command of an Exec value (its string escapes already undone) by the Desktop Entry
+    rules: %% is one %, any other % a field code (None: the launcher names none); then the quoted
+    arguments."""
+    if re.search(r"%[^%]", value.replace("%%", "")) or value.replace("%%", "").endswith("%"):
+        return None
+    ok, argv = GLib.shell_parse_argv(value.replace("%%", "%"))
+    return argv if ok else None
+
+
 def theme_lookup(name, size, base_dirs):
-    """The Icon Theme Specification's lookup of an icon of one size in hicolor: the theme's
-    directories come from its index.theme, found in any base folder; the first base folder that
-    holds the icon in a directory matching the size wins."""
+    """The Icon Theme Specification's lookup of an icon of one size in hicolor, as GTK and Qt do
+    it: the theme's directories come from its index.theme, found in any base folder; of the
+    directories whose sizes match, the one whose nominal size is nearest wins (22 px lies within
+    the 24 px directory's threshold too), and in it the first base folder that holds the icon."""
     index = configparser.ConfigParser(interpolation=None, strict=False)
     index.optionxform = str
     found = [d for d in base_dirs if os.path.exists(os.path.join(d, "hicolor", "index.theme"))]
     if not found:
         raise AssertionError("no hicolor index.theme in " + ", ".join(base_dirs))
     index.read(os.path.join(found[0], "hicolor", "index.theme"))
+    candidates = []
     for subdir in index["Icon Theme"]["Directories"].split(","):
         if subdir not in index:
             continue
@@ -67,8 +93,9 @@ def theme_lookup(name, size, base_dirs):
         else:
             threshold = int(section.get("Threshold", "2"))
             matches = nominal - threshold <= size <= nominal + threshold
-        if not matches:
-            continue
+        if matches:
+            candidates.append((abs(nominal - size), subdir))
+    for _, subdir in sorted(candidates, key=lambda candidate: candidate[0]):
         for base in base_dirs:
             for extension in ("png", "svg", "xpm"):
                 path = os.path.join(base, "hicolor", subdir, f"{name}.{extension}")
@@ -163,7 +190,7 @@ class Install(unittest.TestCase):
         # The search path a desktop uses: the user's own icons, then each data folder's.
         bases = [os.path.join(self.root, "home", ".icons"), os.path.join(prefix, "share", "icons"),
                  os.path.join(SYSTEM_DATA, "icons")]
-        for size, (picture, factor) in SIZES.items():
+        for size, (picture, factor, margin) in SIZES.items():
             with self.subTest(size=size):
                 path = theme_lookup(icon, size, bases)
                 self.assertEqual(path, os.path.join(
@@ -171,14 +198,70 @@ class Install(unittest.TestCase):
                 width, height, rows = read_png(path)
                 self.assertEqual((width, height), (size, size))
                 drawn = xpm_pixels(picture)
+                side = len(drawn) * factor
                 for y in range(size):
                     for x in range(size):
-                        want = drawn[y // factor][x // factor]
+                        inside = margin <= x < margin + side and margin <= y < margin + side
+                        want = (drawn[(y - margin) // factor][(x - margin) // factor]
+                                if inside else None)
                         got = rows[y][x]
                         if want is None:
                             self.assertEqual(got[3], 0, f"({x}, {y}) should be transparent")
                         else:
                             self.assertEqual(got, want, f"pixel ({x}, {y})")
+
+    def test_installed_tree_passes_the_appstream_check(self):
+        prefix = os.path.join(self.root, "usr")
+        install(prefix)
+        result = run(["appstreamcli", "validate-tree", "--no-net", prefix])
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        with open(os.path.join(prefix, "share", "metainfo",
+                               "io.github.vexo_alarm.VexoAlarm.metainfo.xml")) as file:
+            metainfo = file.read()
+        self.assertIn("<project_license>GPL-3.0-or-later</project_license>", metainfo)
+        self.assertIn(f'<release version="{project_version()}"', metainfo)
+
+    def test_command_line_and_manual_page(self):
+        prefix = os.path.join(self.root, "usr")
+        install(prefix)
+        program = os.path.join(prefix, "bin", "vexo-alarm")
+        # No display: an option that is not answered would say so instead, and still exit 0.
+        env = {"PATH": "/usr/bin:/bin", "HOME": self.root, "LC_ALL": "C"}
+        for option, first_line in (("--help", "Usage: vexo-alarm [--help | --version]"),
+                                   ("--version", f"vexo-alarm {project_version()}")):
+            with self.subTest(option=option):
+                result = run([program, "%U-like argument", option], env)
+                self.assertEqual((result.returncode, result.stderr), (0, ""))
+                self.assertEqual(result.stdout.splitlines()[0], first_line)
+        # Any other argument (a launcher's %U) is ignored: the program goes on to start, here to
+        # find no display.
+        result = run([program, "file:///home/ann/wake.txt", "-x"], env)
+        self.assertEqual((result.returncode, result.stdout), (0, ""))
+        self.assertRegex(result.stderr, r"^vexo-alarm: no display to show the window on: ")
+
+        page = os.path.join(prefix, "share", "man", "man1", "vexo-alarm.1")
+        shown = run(["man", "--warnings", "-l", "-P", "cat", page],
+                    dict(env, MANWIDTH="80"))
+        self.assertEqual((shown.returncode, shown.stderr), (0, ""))
+        headings = re.findall(r"^([A-Z][A-Z ]+)$", shown.stdout, re.M)
+        self.assertEqual(headings, ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS",
+                                    "FILES", "ENVIRONMENT", "SEE ALSO"])
+        self.assertIn(f"Vexo alarm {project_version()}", shown.stdout)
+
+    def test_percent_in_the_prefix_is_doubled_in_exec(self):
+        prefix = os.path.join(self.root, "100%done")
+        install(prefix)
+        program = os.path.join(prefix, "bin", "vexo-alarm")
+        launcher = os.path.join(prefix, "share", "applications", "vexo-alarm.desktop")
+        result = run(["desktop-file-validate", launcher])
+        self.assertEqual((result.returncode, result.stdout + result.stderr), (0, ""))
+        keys = GLib.KeyFile()
+        keys.load_from_file(launcher, GLib.KeyFileFlags.NONE)
+        self.assertEqual(exec_argv(keys.get_string("Desktop Entry", "Exec")), [program])
+        # GLib's launcher looks for the program under the Exec value's own text, %% and all,
+        # finds none and refuses the launcher (the README says so).
+        with self.assertRaises(TypeError):
+            Gio.DesktopAppInfo.new_from_filename(launcher)
 
     def test_staged_install_names_the_final_path(self):
         stage = os.path.join(self.root, "stage")

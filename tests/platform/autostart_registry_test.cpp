@@ -27,10 +27,9 @@ namespace {
     // The entry's format and the key's rules, for paths that need not exist.
     constexpr auto kAnyProgram = AutostartRegistry::Programs::Any;
 
-    // Reads the Exec value back the way a launcher does: undo the string escapes, then the doubled
-    // percent signs, then the quoting of the one argument. nullopt for anything a launcher would
-    // reject or read as more than one argument.
-    std::optional<std::string> execArgument(const std::string& value)
+    // A string value as a desktop file's reader takes it: the escapes undone. nullopt for an
+    // escape that has no meaning.
+    std::optional<std::string> unescapedString(const std::string& value)
     {
         std::string unescaped;
         for (std::size_t i = 0; i < value.size(); ++i) {
@@ -60,6 +59,18 @@ namespace {
                 return std::nullopt;
             }
         }
+        return unescaped;
+    }
+
+    // Reads the Exec value back the way a launcher does: undo the string escapes, then the doubled
+    // percent signs, then the quoting of the one argument. nullopt for anything a launcher would
+    // reject or read as more than one argument.
+    std::optional<std::string> execArgument(const std::string& value)
+    {
+        const auto string = unescapedString(value);
+        if (!string)
+            return std::nullopt;
+        const std::string& unescaped = *string;
         std::string command;
         for (std::size_t i = 0; i < unescaped.size(); ++i) {
             if (unescaped[i] == '%' && (++i == unescaped.size() || unescaped[i] != '%'))
@@ -130,6 +141,7 @@ namespace {
             "[Desktop Entry]\n"
             "Type=Application\n"
             "Name=Vexo alarm\n"
+            "TryExec=/opt/vexo/vexo-alarm\n"
             "Exec=\"/opt/vexo/vexo-alarm\"\n"
             "X-GNOME-Autostart-enabled=true\n");
         struct stat st { };
@@ -159,6 +171,11 @@ namespace {
         const auto exec = desktopKey(file, "Exec");
         ASSERT_TRUE(exec);
         EXPECT_EQ(execArgument(*exec), path) << "Exec=" << *exec;
+        // Sessions look for the program at TryExec's path, a plain string, to skip an entry
+        // whose program is gone.
+        const auto tryExec = desktopKey(file, "TryExec");
+        ASSERT_TRUE(tryExec);
+        EXPECT_EQ(unescapedString(*tryExec), path) << "TryExec=" << *tryExec;
         EXPECT_EQ(desktopKey(file, "Name"), "Vexo alarm");
 
 #ifdef VEXO_DESKTOP_FILE_VALIDATE
