@@ -29,14 +29,14 @@ from .audio.wav import RATE, Recording, read_wav, rough_frequency
 from .cli import main
 from .core import Paths, Rig
 from .desktops.xfce import XFCE_ICON_AT
-from .processes import children, terminate
+from .processes import children, orphans, terminate
 from .sni import SNI_ITEM, SNI_WATCHER
 from .waits import poll, say, time_text, wait_until
 from .x11 import DARK_RED, OLIVE, RED, YELLOW, Window, bell_colour, selection_owned
 
 __all__ = [
     "DARK_RED", "OLIVE", "RATE", "RED", "SNI_ITEM", "SNI_WATCHER", "XFCE_ICON_AT", "YELLOW",
-    "Paths", "Recorder", "Recording", "Rig", "Window", "bell_colour", "children", "main", "poll",
+    "Paths", "Recorder", "Recording", "Rig", "Window", "bell_colour", "children", "main", "orphans", "poll",
     "read_wav", "rough_frequency", "say", "selection_owned", "terminate", "time_text",
     "wait_until",
 ]

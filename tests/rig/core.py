@@ -167,7 +167,7 @@ class Rig(Processes, X11, StatusNotifier, XvfbDesktop, XfceDesktop, SwayDesktop,
         # The test build has the sanitizers in: a leak or a memory error fails the exit code.
         env["ASAN_OPTIONS"] = "detect_leaks=1"
         options = ["suppressions=" + self.lsan_suppressions]
-        if env["DBUS_SESSION_BUS_ADDRESS"] != "disabled:" or self.wayland_display:
+        if env.get("DBUS_SESSION_BUS_ADDRESS", "disabled:") != "disabled:" or self.wayland_display:
             # Qt D-Bus and Qt's Wayland back-end keep a few allocations to the end; suppressions
             # name them by their stacks, which only the slow unwinder can walk through Qt's
             # frames (it costs some seconds of start, so it is used only where they happen).

@@ -44,6 +44,15 @@ def children(pid):
     return found
 
 
+def orphans():
+    """The live processes that the rig's processes left behind (this process's children now,
+    started by none of the rig's calls), as (PID, name)."""
+    if not _subreaper:
+        return []
+    return [(pid, name) for pid, name, state in children(os.getpid())
+            if pid not in _tracked and state != "Z"]
+
+
 def end_orphans():
     """Ends the processes that the rig's processes left behind (they are this process's children
     now), each by its PID, and reaps them. Returns those that would not end."""
