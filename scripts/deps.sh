@@ -23,8 +23,10 @@ install_missing() {
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libpulse-dev libasound2-dev
     libxcb1-dev libfontconfig-dev fonts-liberation)
 # What scripts/package needs besides BUILD_PACKAGES: debhelper and dpkg-dev build the Debian
-# package, lintian checks it; appstream and desktop-file-utils check its metadata in the test.
-PACKAGE_PACKAGES=(debhelper dpkg-dev lintian appstream desktop-file-utils man-db)
+# package, lintian checks it; appstream and desktop-file-utils check its metadata in the test,
+# autopkgtest runs the package's own test, reuse checks that every file says its licence.
+PACKAGE_PACKAGES=(debhelper dpkg-dev lintian appstream desktop-file-utils man-db autopkgtest
+    reuse)
 # A virtual display with a notification area, for a machine without a screen, started by the
 # end-to-end rig (Python; libx11-6 for its questions to the X server).
 HEADLESS_PACKAGES=(python3 libx11-6 xvfb xauth trayer imagemagick x11-utils xdotool fonts-dejavu-core)

@@ -37,7 +37,7 @@ SKIPPED = 77  # ctest's SKIP_RETURN_CODE for this test
 PACKAGE = "vexo-alarm"
 PROGRAM = "/usr/bin/vexo-alarm"
 LAUNCHER = "/usr/share/applications/vexo-alarm.desktop"
-METAINFO = "/usr/share/metainfo/vexo-alarm.metainfo.xml"
+METAINFO = "/usr/share/metainfo/io.github.vexo_alarm.VexoAlarm.metainfo.xml"
 AUTOSTART = "/etc/xdg/autostart/vexo-alarm.desktop"
 USER = "vexo-user"
 # Every file the package holds, and no other.
@@ -47,11 +47,23 @@ PACKAGE_FILES = {
     "/usr/share/pixmaps/vexo-alarm.xpm",
     "/usr/share/doc/vexo-alarm/changelog.gz",
     "/usr/share/doc/vexo-alarm/copyright",
+    "/usr/share/lintian/overrides/vexo-alarm",
 } | {f"/usr/share/icons/hicolor/{size}x{size}/apps/vexo-alarm.png"
-     for size in (16, 32, 48, 64, 128, 256)}
+     for size in (16, 22, 24, 32, 48, 64, 128, 256)}
 # The entry the program writes when root ticks "Start Vexo alarm with windows".
 AUTOSTART_ENTRY = (b'[Desktop Entry]\nType=Application\nName=Vexo alarm\n'
-                   b'Exec="/usr/bin/vexo-alarm"\nX-GNOME-Autostart-enabled=true\n')
+                   b'TryExec=/usr/bin/vexo-alarm\nExec="/usr/bin/vexo-alarm"\n'
+                   b'X-GNOME-Autostart-enabled=true\n')
+# GLib's reading of a desktop entry, as a session's autostart reads it: it skips an entry whose
+# TryExec names no program.
+GLIB_READS = (
+    "import sys, gi; gi.require_version('Gio', '2.0')\n"
+    "from gi.repository import Gio\n"
+    "try:\n"
+    "    Gio.DesktopAppInfo.new_from_filename(sys.argv[1])\n"
+    "    print('started')\n"
+    "except TypeError:\n"
+    "    print('skipped')\n")
 
 
 def run(argv, timeout=120, **kwargs):
@@ -144,6 +156,41 @@ class DebianPackage(unittest.TestCase):
             raise AssertionError(f"scripts/package failed:\n{log[-6000:]}")
         # What lintian said, for the log.
         print(log[log.rfind("Built "):], file=sys.stderr)
+        cls.build_log = log
+
+    def test_build_is_hardened(self):
+        """lintian cannot tell a program built without _FORTIFY_SOURCE from one whose calls needed
+        no checked variant, and the package overrides its note: the build log must show it."""
+        if ARGS.package:
+            self.skipTest("no build log for a package built before")
+        compiles = [line for line in self.build_log.splitlines()
+                    if re.search(r"/c\+\+ .* -c \S+\.cpp$", line)]
+        self.assertGreater(len(compiles), 50)
+        for line in compiles:
+            self.assertIn(" -D_FORTIFY_SOURCE=2 ", line)
+            self.assertIn(" -fstack-protector-strong ", line)
+            self.assertIn(" -O2 ", line)
+
+    def test_lintian_finds_nothing_even_pedantic(self):
+        result = subprocess.run(["lintian", "--display-info", "--pedantic", self.deb],
+                                capture_output=True, text=True, timeout=600)
+        print(f"lintian -I --pedantic: status {result.returncode}\n{result.stdout}",
+              file=sys.stderr)
+        self.assertEqual((result.returncode, result.stdout), (0, ""), result.stderr)
+
+    def test_appstream_validates_the_installed_tree(self):
+        tree = tempfile.mkdtemp(prefix="vexo-deb-tree-")
+        self.addCleanup(shutil.rmtree, tree)
+        run(["dpkg-deb", "--extract", self.deb, tree])
+        result = subprocess.run(["appstreamcli", "validate-tree", "--no-net", tree],
+                                capture_output=True, text=True, timeout=120)
+        print(f"appstreamcli validate-tree: status {result.returncode}\n{result.stdout}",
+              file=sys.stderr)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        with open(os.path.join(tree, METAINFO.lstrip("/"))) as file:
+            metainfo = file.read()
+        self.assertIn(f'<release version="{self.version}"', metainfo)
+        self.assertIn("<project_license>GPL-3.0-or-later</project_license>", metainfo)
 
 
     def field(self, name):
@@ -152,12 +199,11 @@ class DebianPackage(unittest.TestCase):
     def test_control_fields_name_the_version_and_the_linked_libraries(self):
         with open(os.path.join(ARGS.source, "CMakeLists.txt")) as file:
             project = re.search(r"project\(VexoAlarm VERSION (\S+)", file.read()).group(1)
-        with open(os.path.join(ARGS.source, "app", "install", "vexo-alarm.metainfo.xml")) as file:
-            release = re.search(r'<release version="([^"]+)"', file.read()).group(1)
-        self.assertEqual((self.version, release), (project, project),
-                         "the changelog, the metainfo and CMake disagree on the version")
+        self.assertEqual(self.version, project, "the changelog and CMake disagree on the version")
         self.assertEqual((self.field("Section"), self.field("Priority")), ("utils", "optional"))
-        self.assertTrue(self.field("Maintainer"))
+        self.assertEqual(self.field("Maintainer"),
+                         "The Vexo alarm developers <vexo-alarm@users.noreply.github.com>")
+        self.assertIn("gnome-shell-extension-appindicator", self.field("Suggests"))
         # shlibdeps: the Qt libraries the program links, with the versions it was built with.
         depends = self.field("Depends")
         for library in ("libqt6widgets6", "libqt6gui6", "libqt6core6", "libqt6dbus6"):
@@ -170,6 +216,7 @@ class DebianPackage(unittest.TestCase):
         self.chroot = ThrowawayRoot()
         self.addCleanup(self.chroot.close)
         files = self.install()
+        self.debian_tests()
         argv = self.launcher_command()
         self.root_trial(argv)
         user_files = self.first_run_of_a_user(argv)
@@ -200,7 +247,39 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual((program.st_uid, stat.S_IMODE(program.st_mode)), (0, 0o755))
         chroot.run(["desktop-file-validate", LAUNCHER])
         chroot.run(["appstreamcli", "validate", "--no-net", METAINFO])
+        self.assertEqual(chroot.run([PROGRAM, "--version"]).splitlines()[0],
+                         f"vexo-alarm {self.version}")
         return files
+
+    def debian_tests(self):
+        """The package's own test (debian/tests), as Debian's CI runs it: autopkgtest with the
+        null runner, here inside the throwaway root, on the package built above."""
+        chroot = self.chroot
+        tests = chroot.path("/tmp/vexo-source/debian")
+        shutil.copytree(os.path.join(ARGS.source, "debian"), tests, symlinks=True)
+        env = {"PATH": "/usr/sbin:/usr/bin:/sbin:/bin", "LC_ALL": "C.UTF-8",
+               "DEBIAN_FRONTEND": "noninteractive", "HOME": "/root"}
+        # autopkgtest updates apt's lists around the test: with the machine's sources set aside
+        # it reads only its own folder of the package, and needs no network. The test's
+        # dependencies are installed on this machine already.
+        sources = [chroot.path("/etc/apt/sources.list")] + [
+            os.path.join(chroot.path("/etc/apt/sources.list.d"), name)
+            for name in os.listdir(chroot.path("/etc/apt/sources.list.d"))]
+        aside = [path for path in sources if os.path.isfile(path)]
+        for path in aside:
+            os.rename(path, path + ".vexo-aside")
+        try:
+            result = subprocess.run(chroot.command(
+                ["autopkgtest", "--no-built-binaries", f"/tmp/{os.path.basename(self.deb)}",
+                 "/tmp/vexo-source/", "--", "null"]), env=env, capture_output=True, text=True,
+                timeout=600)
+        finally:
+            for path in aside:
+                os.rename(path + ".vexo-aside", path)
+        print(f"autopkgtest: status {result.returncode}\n{result.stdout}{result.stderr}",
+              file=sys.stderr)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertRegex(result.stdout, r"(?m)^smoke +PASS$")
 
     def launcher_command(self):
         """The command a desktop runs for the launcher, as GLib reads it: GLib refuses a
@@ -249,7 +328,11 @@ class DebianPackage(unittest.TestCase):
             desktop.start_display()
             desktop.start_tray()
             self.first_start_and_close(desktop, argv, user, home, USER)
-        written = changed_paths(before, chroot.changes())
+        # fontconfig keeps a cache of its own in ~/.cache when the machine's font cache is older
+        # than a font folder (another package's fonts installed without their trigger run yet).
+        written = [path for path in changed_paths(before, chroot.changes())
+                   if not (path + "/").startswith(f"{home}/.cache/fontconfig/")
+                   and path != f"{home}/.cache"]
         self.assertEqual(written, [f"{home}/.local", f"{home}/.local/share", data,
                                    f"{data}/Alarms.alm", f"{data}/vexo-alarm.INI"])
         for path in written:
@@ -267,9 +350,12 @@ class DebianPackage(unittest.TestCase):
         os.makedirs(chroot.path(os.path.dirname(AUTOSTART)), exist_ok=True)
         with open(chroot.path(AUTOSTART), "wb") as file:
             file.write(AUTOSTART_ENTRY)
+        self.assertEqual(chroot.run(["python3", "-c", GLIB_READS, AUTOSTART]), "started\n")
         chroot.run(["apt-get", "remove", "--yes", PACKAGE])
         self.assertFalse(os.path.lexists(chroot.path(PROGRAM)))
         self.assertEqual(chroot.read(AUTOSTART), AUTOSTART_ENTRY)
+        # Log-ins no longer try to start the removed program.
+        self.assertEqual(chroot.run(["python3", "-c", GLIB_READS, AUTOSTART]), "skipped\n")
 
         chroot.run(["apt-get", "purge", "--yes", PACKAGE])
         left = sorted(path for path in files | {AUTOSTART} if os.path.lexists(chroot.path(path)))
