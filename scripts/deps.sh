@@ -24,9 +24,10 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins li
     libxcb1-dev libfontconfig-dev fonts-liberation)
 # What scripts/package needs besides BUILD_PACKAGES: debhelper and dpkg-dev build the Debian
 # package, lintian checks it; appstream and desktop-file-utils check its metadata in the test,
-# autopkgtest runs the package's own test, reuse checks that every file says its licence.
+# autopkgtest runs the package's own test, reuse checks that every file says its licence;
+# dbus-x11 (dbus-launch, on most desktops) is what a program without a session bus would start.
 PACKAGE_PACKAGES=(debhelper dpkg-dev lintian appstream desktop-file-utils man-db autopkgtest
-    reuse)
+    reuse dbus-x11)
 # A virtual display with a notification area, for a machine without a screen, started by the
 # end-to-end rig (Python; libx11-6 for its questions to the X server).
 HEADLESS_PACKAGES=(python3 libx11-6 xvfb xauth trayer imagemagick x11-utils xdotool fonts-dejavu-core)
