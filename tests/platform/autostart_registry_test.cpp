@@ -98,7 +98,8 @@ namespace {
         return argument;
     }
 
-    // The value of key in the [Desktop Entry] group of a desktop file.
+    // The value of key in the [Desktop Entry] group of a desktop file, without the blanks after
+    // the equals sign, which readers ignore.
     std::optional<std::string> desktopKey(const std::string& file, const std::string& key)
     {
         if (file.rfind("[Desktop Entry]\n", 0) != 0)
@@ -109,8 +110,10 @@ namespace {
             if (end == std::string::npos)
                 end = file.size();
             const std::string line = file.substr(start, end - start);
-            if (line.rfind(key + "=", 0) == 0)
-                return line.substr(key.size() + 1);
+            if (line.rfind(key + "=", 0) == 0) {
+                const std::size_t value = line.find_first_not_of(' ', key.size() + 1);
+                return value == std::string::npos ? std::string() : line.substr(value);
+            }
             start = end + 1;
         }
         return std::nullopt;
