@@ -288,8 +288,10 @@ class MachineWideEntry(unittest.TestCase):
                 # is "Cann't write to registry" in a box before the window.
                 self.assertEqual(run_and_close(r, process, box=not allowed), [])
                 if allowed:
-                    self.assertEqual(r.read(entry), OLD_ENTRY.replace(
-                        b"/old/vexo-alarm", exe.encode()) + b"X-GNOME-Autostart-enabled=true\n")
+                    self.assertEqual(r.read(entry), (
+                        b"[Desktop Entry]\nType=Application\nName=Vexo alarm\nTryExec=%s\n"
+                        b"Exec=\"%s\"\nX-GNOME-Autostart-enabled=true\n") % (
+                            exe.encode(), exe.encode()))
                 else:
                     self.assertEqual(r.read(entry), OLD_ENTRY)
 
