@@ -233,6 +233,10 @@ class Install(unittest.TestCase):
                 result = run([program, "%U-like argument", option], env)
                 self.assertEqual((result.returncode, result.stderr), (0, ""))
                 self.assertEqual(result.stdout.splitlines()[0], first_line)
+                # An answer that cannot be written (a full disk) is a failure a script can see.
+                with open("/dev/full", "w") as full:
+                    failed = subprocess.run([program, option], stdout=full, env=env, timeout=60)
+                self.assertEqual(failed.returncode, 1)
         # Any other argument (a launcher's %U) is ignored: the program goes on to start, here to
         # find no display.
         result = run([program, "file:///home/ann/wake.txt", "-x"], env)
