@@ -27,6 +27,22 @@ QIcon ringingBellIcon()
     return QIcon(QPixmap(bell16_ringing_xpm));
 }
 
+QImage pixelArtAt(const char* const* xpm, int size, int factor)
+{
+    const QImage art = QImage(xpm).convertToFormat(QImage::Format_ARGB32);
+    // Nearest neighbour at a whole factor: no pixel is blended with its neighbour.
+    const QImage scaled
+        = art.scaled(art.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    if (scaled.size() == QSize(size, size))
+        return scaled;
+    QImage out(size, size, QImage::Format_ARGB32);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage((size - scaled.width()) / 2, (size - scaled.height()) / 2, scaled);
+    return out;
+}
+
 QImage bellImage(BellPicture picture, int size)
 {
     // Smallest first: a larger drawing wins a tie.
@@ -35,28 +51,17 @@ QImage bellImage(BellPicture picture, int size)
     const std::span<const char* const* const> drawings = picture == BellPicture::Quiet
         ? std::span<const char* const* const>(quiet)
         : std::span<const char* const* const>(ringing);
-    QImage best;
+    const char* const* best = nullptr;
+    int bestSide = 0;
     int bestFactor = 0;
     for (const char* const* xpm : drawings) {
-        QImage drawn(xpm);
-        const int factor = size / drawn.width();
-        if (factor >= 1 && drawn.width() * factor >= best.width() * bestFactor) {
-            best = std::move(drawn);
+        const int width = QImage(xpm).width();
+        const int factor = size / width;
+        if (factor >= 1 && width * factor >= bestSide) {
+            best = xpm;
+            bestSide = width * factor;
             bestFactor = factor;
         }
     }
-    if (bestFactor == 0)
-        return {};
-    QImage square(size, size, QImage::Format_ARGB32);
-    square.fill(Qt::transparent);
-    const int side = best.width() * bestFactor;
-    const int margin = (size - side) / 2;
-    // Nearest neighbour at a whole factor: no pixel is blended with its neighbour.
-    QPainter painter(&square);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QRect(margin, margin, side, side),
-        best.convertToFormat(QImage::Format_ARGB32)
-            .scaled(side, side, Qt::IgnoreAspectRatio, Qt::FastTransformation));
-    painter.end();
-    return square;
+    return best ? pixelArtAt(best, size, bestFactor) : QImage();
 }
