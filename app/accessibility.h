@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Names, states and values for assistive technology (AT-SPI on Linux) where Qt's own accessible

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Without a session bus address, libdbus and GDBus look for the user's bus socket and, where

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Limits the folders Qt loads its plugins from to Qt's own plugin folder. Called before the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/tray_clicks.h"
 
 std::vector<TrayAction> TrayClicks::activate(TrayActivation kind, std::chrono::milliseconds now)

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's work per clock tick, per banner tick and per load or save, at sizes from a handful
 // of alarms to a million, so that growth with size shows in the per-item figures.
 #include "engine/alarm_lines.h"

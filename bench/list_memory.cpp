@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Resident memory of the alarm list and its grid for one alarms file: what the window holds after
 // the start's load, and the peak of a whole start and close (load, show, purge, save). Runs on
 // Qt's offscreen platform in a process of its own, so that each file's peak is its own.

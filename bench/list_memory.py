@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Resident memory of the alarm list and its grid for two large alarms files.
 
 Writes 1,000,000 typical alarm lines and 50 MB of empty lines (line feeds only) into a scratch

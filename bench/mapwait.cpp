@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A tiny X client that times a program's start: it listens for windows being mapped on the root
 // window before it starts the program, so the moment of the map is taken from the server's own
 // notice rather than from polling.

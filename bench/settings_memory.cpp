@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Memory and time of the settings file's load and save for one settings file: the keeper reads the
 // five keys at start and writes them at the close, as the window does, on a copy of the file in a
 // scratch folder. The copy is put back before every round, so each round loads the same file.

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Memory and time of the settings file's load and save for two files at the size limit (1 MiB,
 less room for what a save adds).
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rings the alarm tone alone for a while, as the program does, and says how often the audio
 // server ran out of samples meanwhile, and when it played the tone's first sample (by the
 // stream's own position at the server), counted from the alarm's moment: the tone's robustness

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The alarms file: any bytes load as the lines a plain reading of the line-end rules gives, and
 // saving what was loaded and loading it again gives the same lines. Then the same bytes, read as
 // a script of the user's edits on the loaded list (selecting, typing or pasting any bytes, Escape,

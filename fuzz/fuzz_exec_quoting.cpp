@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The autostart entry's Exec value, judged by GLib, which desktop sessions use to read autostart
 // entries: a written entry loads as a key file, its Exec line parses by GLib's shell rules to the
 // executable's path alone, both as GLib checks the program at load and after expanding field

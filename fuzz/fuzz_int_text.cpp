@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The integer text rule agrees with a reference written the slow, obvious way: the rule's steps in
 // order, with the range checked on the digit text rather than by arithmetic.
 

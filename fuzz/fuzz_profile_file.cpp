@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file: over any file that was there before, a written value reads back equal (cut to
 // the longest value a read returns), every other line stays byte for byte, a value under another
 // name reads as before, and writing the same value again changes no byte. The deferred mode that

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The LC_TIME pattern reader: whatever patterns and designators a locale holds, the settings it
 // derives give time texts that fit one line of the alarms file; and for the shapes real locales
 // use (an hour, a separator, minutes, the same separator, seconds, a designator before or after

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings path: the executable's path with the last extension of its file name replaced by
 // ".INI", checked against a reference and against what must hold of any result.
 

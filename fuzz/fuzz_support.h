@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the fuzzing targets share: how a broken property is reported, and a scratch folder of the

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs a program on a virtual display with a notification area, saves a screenshot a few seconds
 after start and prints its path; Ctrl+C closes the program the way its close button does, so it
 saves its files, and then stops the display. Ends with the program's exit status.

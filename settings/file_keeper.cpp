@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/file_keeper.h"
 
 #include "engine/alarm_lines.h"

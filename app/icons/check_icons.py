@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Check the hand-drawn bell icons: geometry, symmetry and palette.
 
 The XPMs are edited by hand, so a stray character or a shifted row is easy to

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs at install time: writes the launcher with Exec naming the installed program by its absolute
 # path, so that a prefix outside PATH still launches. The prefix is the one given to
 # `cmake --install` (it may differ from the one configured); DESTDIR stages the file without

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build tool: draws the quiet bell at one size of the icon theme as a PNG, by the same rule the
 // program draws it at sizes nobody drew by hand.
 #include "app/icons.h"

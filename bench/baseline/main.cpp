@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The yardstick for the whole program: one window, one label showing the time, a 1000 ms timer
 // that updates it and a 500 ms timer, both precise like the alarm clock's. Whatever this costs
 // at idle, any Qt program doing the same periodic work costs at least as much.

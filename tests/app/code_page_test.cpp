@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window under a locale whose character set is ISO-8859-1 (built with localedef into a folder
 // of the test's own): the alarms file is read and written in that set.
 #include "fakes.h"

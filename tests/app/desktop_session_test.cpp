@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the program reads of the desktop session: the Qt platform it asks for, and which host keeps
 // the notification area's watcher, on a private bus with names owned as a desktop owns them.
 #include "app/desktop_session.h"

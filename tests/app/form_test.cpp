@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's start and close sequences, the clock tick, the add button and the settings file,
 // on the offscreen platform with every service faked.
 #include "fakes.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The alarm grid driven by keyboard and mouse: the editor on the selected cell writes every change
 // through, Escape reverts, Ctrl+Delete deletes, and no key adds rows.
 #include "fakes.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ringing on the real event loop: the clock and the banner go on while the loop sounds, a second
 // alarm only recomposes the banner text, and a click or a close ends the loop. The loop runs
 // inside whatever dispatches events, so the test acts from timers, as the user would.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's position on a scaled screen (run with QT_SCALE_FACTOR=1.5, as a 144-dpi screen
 // scales): the settings file holds screen pixels, Qt places the window in scaled ones.
 #include "fakes.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hidden in the notification area, the window sleeps until something is due; the plan itself is
 // checked against the every-second tick in the engine's tests, and here how the window follows it.
 #include "fakes.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The byte/text mapping at the widget boundary: valid UTF-8 reads as text, every other byte
 // survives the trip to a QString and back.
 #include "app/text_bytes.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A host's activations of the bell, in time order, and what the window is asked to do: the clicks
 // and restores a mouse gives on an XEmbed tray.
 #include "app/tray_clicks.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wall timer against a clock the test sets: the clock set back or forward between two ticks
 // must not hold the ticks back.
 #include "fakes.h"

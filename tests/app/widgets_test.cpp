@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's own widgets: the spin edit's limits, the banner panel, and the window's size
 // following its visible content.
 #include "fakes.h"

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The in-process suites (labels engine, files, settings, platform, app) run again with the
 machine's date and time of day set for them by libfaketime, once for each date given, so that no
 verdict depends on the day the suite runs. The monotonic clock is left alone: the tests' own

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The window as a screen reader sees it, through AT-SPI on a private session bus with the
 accessibility bus enabled (at-spi-bus-launcher), read with pyatspi:
 

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The tone against what an audio server does to it: a machine kept busy by low-priority work, a
 server that stops answering while an alarm rings and then goes on, one that is killed and started
 again, a fresh server whose idle sink begins to play late, and none at all. Whatever the server

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A box on screen leaves the bell working: with "You must write text for message" open, an alarm
 rings, a real click on the bell acknowledges it and a real double click brings the minimised
 window back, box and all, on an XEmbed tray (trayer) and on a StatusNotifierItem host (Xfce's

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Closing the window while an alarm rings: the tone stops, the program ends with exit code 0, and
 both files are saved (the alarm that fired stays in the list; the settings keep its banner text).
 

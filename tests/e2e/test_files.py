@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The program's two files, end to end: an alarms file full of awkward bytes survives a start and a
 user's close exactly as the line rules say; a first start without files asks about the missing
 alarms file before the window shows and leaves a zero-byte alarms file and a default settings file;

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """GNOME Shell 43 with its AppIndicator extension, headless on Wayland, the program on XWayland:
 the bell in the top bar, yellow and then red on the alarm's second; the extension's real clicks
 through a virtual pointer. The extension sends one `Activate` for a double click and nothing for a

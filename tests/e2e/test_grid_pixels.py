@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The alarm list as the screen shows it, measured from a screenshot of the real program on Xvfb:
 a 2-px sunken border around it, the title row and every row 18 px high with a 1-px grid line
 below (19 px apart), the key column 66 px and the message column 121 px, each with its 1-px line,

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The headless runner that ./run uses on a machine without a screen: it shows the program on a
 virtual display with a tray, answers the first start's box, saves a screenshot, and on Ctrl+C
 lets the program close as its close button does (both files saved), ends the display and the

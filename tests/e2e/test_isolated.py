@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A test run through rig/isolated.sh sees the machine-wide autostart folder empty and may
 write it, while the machine's own folder is left as it was, entries and all; and its X sockets,
 named and abstract, are its own.

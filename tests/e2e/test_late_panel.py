@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A notification area that comes after the program (at log-in, an autostart entry often starts
 before the panel): the program waits for one and then comes up as usual, bell and window, with
 no error. Once with trayer (XEmbed) on Xvfb, once with waybar (StatusNotifierItem) on sway, each

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Minimising leaves only the notification-area icon: the window and its taskbar entry go; a
 single click on the icon does not bring them back, a double click of any of the three buttons
 does, at the same place, in front and with the focus. Runs under a real window manager (openbox),

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Started with no display to show its window on, the program says so in one line on stderr and
 ends with exit code 0, having touched neither file: no abort, no core. The display may be missing,
 gone (a socket left behind by a session that ended), or one that Qt has no platform for.

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Without a session bus (no DBUS_SESSION_BUS_ADDRESS, no bus socket in the runtime folder), as
 on a bare X session or over ssh -X: the program takes the XEmbed tray, and once it has ended it
 has left nothing running. libdbus would otherwise start a bus daemon of its own (dbus-launch

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Without a notification area the program cannot live: on a display with no tray host it waits
 for one, then shows one error box (stop icon, the read-error text about the icon, also printed on
 stderr), never its main window, and ends with exit code 0 once the box is answered, having touched

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Each user's files, end to end, with the program run as the unprivileged user `nobody`:
 
 - installed in a folder that root owns and nobody may not write, the first start shows the load

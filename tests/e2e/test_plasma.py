@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """KDE Plasma 5.27 on X11 (KWin and Plasma's shell on Xvfb): the bell in the bottom panel's
 notification area, yellow and then red on the alarm's second. Real xdotool clicks: one `Activate`
 per click, so a click acknowledges and a double click restores a minimised window at its place.

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """An alarm rings on time, at the beep tone, without gaps, with the red bell, until a click on the
 icon silences it and the bell turns yellow again; the close then saves the fired alarm and its
 banner text.

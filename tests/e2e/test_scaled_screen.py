@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """On a scaled screen (Xft.dpi 144, which Qt scales by 1.5) the settings file holds the window's
 position in the screen's own pixels: the window comes up where FormLeft and FormTop say, to the
 pixel, with odd values as with even ones (a third of a pixel in Qt's own coordinates), under a

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The notification area of Xfce's panel (xfce4-panel 4.18) on a private session bus: the program
 shows its bell there as a StatusNotifierItem, red while an alarm rings; a real click on it
 acknowledges the alarm, and a real double click brings a minimised window back, which the host

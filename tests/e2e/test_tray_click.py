@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A click on the bell is the left button's release over it: holding the button down leaves the
 alarm ringing and the bell red, and so does releasing it away from the bell; the release over it
 acknowledges the alarm. (No audio server here: the ringing runs silently, the bell shows it.)

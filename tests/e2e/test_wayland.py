@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A Wayland session: sway's headless back-end with XWayland and waybar's notification area (a
 StatusNotifierItem host), run by an unprivileged user of the test's own, since sway refuses root.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* xclose WINDOW-ID: asks a top-level window to close itself, exactly as a window manager's close
  * button does: a WM_PROTOCOLS client message carrying WM_DELETE_WINDOW. The test display has no
  * window manager, so the tests play its part. Exits 2 when the window does not take part in the

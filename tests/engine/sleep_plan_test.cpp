@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The minimised window sleeps until the next busy second of nextBusySecond(); the shown window
 // ticks every second. Driven side by side over the same clock, both must do the same things at
 // the same seconds: ring the same alarms, ready the sound, move the calendar.

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What the fault tests need beyond the end-to-end rig: several programs at once on one display,
 each with its own log, their windows told apart by process, exact pictures of parts of the screen,
 and the fixtures whose content a close changes in a way that can be checked byte for byte.

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A stderr whose reader has gone: the program's lines there are lost, and nothing else. Started
 with no display, it says so in one line on stderr and ends with exit code 0; with stderr a pipe
 that nobody reads any more, that line must not end it by SIGPIPE (exit status 141 in a shell).

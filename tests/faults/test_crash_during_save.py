@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A crash in the middle of the close: the program is asked to close (SIGTERM) and killed with
 SIGKILL a random moment later, 200 times over, with a 50,000-line alarms file. Whenever it dies,
 each of its two files must hold either what it held before the close or what the close meant to

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The rules for the program's files, end to end, as root where the fault is root's:
 
 - a symbolic link that another user planted in the program's folder is neither read nor written

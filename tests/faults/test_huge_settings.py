@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A settings file of 256 MiB of line ends, far above what a settings file may hold: the program
 starts at once with the default settings and says why, closes promptly, keeps the very file as
 vexo-alarm.INI.bak and saves the new settings in its place.

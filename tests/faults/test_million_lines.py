@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """An alarms file of 1,000,000 lines: the window shows, the list scrolls by keyboard from the first
 row to the last, the clock goes on ticking afterwards, and the close writes the file back byte for
 byte (its lines end in CR LF and none has an empty message, so the save must reproduce it).

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Plugins planted beside a copy of the program are never loaded: Qt's plugins come from Qt's own
 folder only. One plugin of each kind that Qt would load from there unasked lies in the copy's
 folder, where anyone who may write that folder could put it, and in a folder that a qt.conf

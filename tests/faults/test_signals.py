@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Termination signals while the program runs with a 50,000-line list. SIGTERM or SIGHUP alone:
 the close runs once and completely, both files saved, exit code 0. Signals that keep coming after
 the first: the second ends the program at once by its default action, and each file is then

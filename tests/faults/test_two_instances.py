@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Two copies of the program in one folder. Nothing stops the second, and they do not know of each
 other: each loads the files when it starts and writes both when it closes, so the one closed last
 decides both files, and each close leaves complete files. The two copies load different alarm

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Files that cannot be written at close: a read-only alarms file, a read-only settings file, a
 read-only folder, and the program's folder removed while it runs (the program goes on from its
 deleted executable, as Linux allows). The program runs, closes by the close button without any

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The Debian package, as a user gets it: built by scripts/package (lintian finding no error),
 then installed with `apt-get install ./vexo-alarm_<version>_<arch>.deb` into a throwaway root, an
 overlay of this machine's own root file system whose changes go to memory, so that the machine

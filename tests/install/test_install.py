@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The install, as a packager or an administrator does it: `cmake --install` to a prefix that is
 on no PATH (with a space in it), and once more staged through DESTDIR. The launcher passes
 desktop-file-validate, GLib reads its Exec as the installed program's absolute path (never the

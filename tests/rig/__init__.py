@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The end-to-end rig: a private X display or Wayland session, tray hosts, window manager and
 audio server for one test, the program copied into a fresh folder of its own, and the probes the
 tests look through (windows, screenshots, the bell as a host sees it, a recording of the sound

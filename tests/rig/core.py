@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """One test's private world: a folder of its own with a copy of the program, the desktop and
 servers it starts (see desktops/ and audio/), and every process ended by its PID at the end."""
 

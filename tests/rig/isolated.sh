@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a test apart from the rest of the machine, in namespaces of its own that end with it:
 # - the machine-wide autostart folder is an empty folder of the test's: the copies of the
 #   program that a test starts as root would otherwise read the machine's own entry at start,

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The processes the rig starts: each in a session of its own with its output in a log file,
 tracked by its PID, ended by its PID; and the orphans they leave (a bus's services, daemons that
 fork), which this process inherits as their subreaper and ends as well."""

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """D-Bus: a private session bus, and what a StatusNotifierItem host sees of the bell and sends
 on a click."""
 

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """X11: what the tests see of the program's windows and bell on an X display (or XWayland), and
 how they click and type as a user does."""
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A plugin as someone could plant it beside a copy of the program. It does nothing as a plugin:
 // whatever loads it leaves a file "<plugin>.ran" beside it, written by the code that runs as soon
 // as the library is mapped, before Qt looks at what it holds.

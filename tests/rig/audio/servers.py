@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The audio servers a test starts, each with a null sink whose monitor the recorder hears."""
 
 import os

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Sound as the tests hear it: WAV files of the null sink's monitor, read into samples, and what
 can be measured in them (onsets, gaps, steps, the pitch)."""
 

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The desktops the rig runs, one module each, mixed into `rig.Rig`:
 
 - `xvfb`: Xvfb with trayer (an XEmbed tray) and openbox;

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """GNOME Shell 43 headless on Wayland with its AppIndicator extension as the notification area,
 run by the test's unprivileged user; the program runs on the shell's XWayland. The tests reach the
 shell through org.gnome.Shell.Eval, which a test extension of one line opens."""

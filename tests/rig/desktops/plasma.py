@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """KDE Plasma 5.27 on X11: KWin and Plasma's shell on the rig's Xvfb, on a private session bus
 that starts kded (the StatusNotifierItem watcher) and the other services on demand."""
 

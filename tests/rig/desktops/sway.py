@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A Wayland desktop: headless sway with XWayland, and waybar's notification area. sway refuses
 root, so the session runs as an unprivileged user of the test's own."""
 

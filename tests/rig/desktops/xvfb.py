@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2027 The Vexo alarm developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Xvfb, the plainest X desktop: a virtual screen, trayer's XEmbed tray, openbox when a test needs
 a window manager."""
 
