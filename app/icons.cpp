@@ -1,11 +1,39 @@
 #include "app/icons.h"
 
-#include <QImage>
+#include <QPainter>
 #include <QPixmap>
 
 #include "app/icons/bell16_quiet.xpm"
 #include "app/icons/bell16_ringing.xpm"
 #include "app/icons/bell32.xpm"
+
+namespace {
+
+QIcon trayBell(const char* const* xpm)
+{
+    QIcon icon;
+    for (const TrayBellSize& each : kTrayBellSizes)
+        icon.addPixmap(QPixmap::fromImage(pixelArtAt(xpm, each.size, each.factor)));
+    return icon;
+}
+
+} // namespace
+
+QImage pixelArtAt(const char* const* xpm, int size, int factor)
+{
+    const QImage art = QImage(xpm).convertToFormat(QImage::Format_ARGB32);
+    // Nearest neighbour at a whole factor: no pixel is blended with its neighbour.
+    const QImage scaled
+        = art.scaled(art.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    if (scaled.size() == QSize(size, size))
+        return scaled;
+    QImage out(size, size, QImage::Format_ARGB32);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage((size - scaled.width()) / 2, (size - scaled.height()) / 2, scaled);
+    return out;
+}
 
 QIcon windowBellIcon()
 {
@@ -17,10 +45,10 @@ QIcon windowBellIcon()
 
 QIcon quietBellIcon()
 {
-    return QIcon(QPixmap(bell16_quiet_xpm));
+    return trayBell(bell16_quiet_xpm);
 }
 
 QIcon ringingBellIcon()
 {
-    return QIcon(QPixmap(bell16_ringing_xpm));
+    return trayBell(bell16_ringing_xpm);
 }

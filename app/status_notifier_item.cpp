@@ -6,7 +6,6 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
-#include <QDBusObjectPath>
 #include <QDBusServiceWatcher>
 #include <QGuiApplication>
 #include <QImage>
@@ -111,7 +110,6 @@ class StatusNotifierItemAdaptor final : public QDBusAbstractAdaptor {
     Q_PROPERTY(QString AttentionMovieName READ empty)
     Q_PROPERTY(SniToolTip ToolTip READ toolTip)
     Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
-    Q_PROPERTY(QDBusObjectPath Menu READ menu)
 public:
     explicit StatusNotifierItemAdaptor(StatusNotifierItem* item)
         : QDBusAbstractAdaptor(item)
@@ -127,9 +125,10 @@ public:
     SniImages iconPixmap() const { return imagesOf(m_item->icon()); }
     SniImages noImages() const { return {}; }
     SniToolTip toolTip() const { return {}; }
-    // The bell has no menu: hosts send `ContextMenu` for the right button.
+    // The bell has no menu, and offers none: no `Menu` path at all, since a host given one draws
+    // an empty menu (MATE, Cinnamon) and keeps the right button from the program. Without it
+    // hosts send `ContextMenu`, which the program takes as the right button's click.
     bool itemIsMenu() const { return false; }
-    QDBusObjectPath menu() const { return QDBusObjectPath(QStringLiteral("/NO_DBUSMENU")); }
 
 public slots:
     void Activate(int, int) { m_item->activate(TrayActivation::Primary); }

@@ -9,8 +9,13 @@ import tempfile
 import time
 
 from .audio.servers import AudioServers
+from .bell import BellOnScreen
+from .desktops.budgie import BudgieDesktop
+from .desktops.cinnamon import CinnamonDesktop
 from .desktops.gnome import GnomeDesktop
-from .desktops.plasma import PlasmaDesktop
+from .desktops.lxqt import LxqtDesktop
+from .desktops.mate import MateDesktop
+from .desktops.plasma import PlasmaDesktop, PlasmaWaylandDesktop
 from .desktops.sway import SwayDesktop
 from .desktops.xfce import XfceDesktop
 from .desktops.xvfb import XvfbDesktop
@@ -32,10 +37,12 @@ class Paths:
     others. Set from a test's command line by rig.main()."""
     program = None
     xclose = None
+    fake_input = None
 
 
-class Rig(Processes, X11, StatusNotifier, XvfbDesktop, XfceDesktop, SwayDesktop, GnomeDesktop,
-          PlasmaDesktop, AudioServers):
+class Rig(Processes, X11, StatusNotifier, BellOnScreen, XvfbDesktop, XfceDesktop, SwayDesktop,
+          GnomeDesktop, PlasmaDesktop, PlasmaWaylandDesktop, MateDesktop, CinnamonDesktop,
+          LxqtDesktop, BudgieDesktop, AudioServers):
     """One test's private world. Use as a context manager, or call stop() in a finally."""
 
     def __init__(self, test_name="e2e", program=None, xclose=None):
