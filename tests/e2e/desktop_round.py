@@ -15,6 +15,8 @@ from rig import poll, say, time_text, wait_until
 
 # Longer than any double-click interval, so that two clicks count as two.
 APART = 0.6
+# Where the pointer goes to leave the panel alone: the middle of the screen.
+AWAY = (512, 300)
 # Where zoomed pictures of the bells go, when set (for a person to look at, never compared).
 SHOTS = os.environ.get("VEXO_E2E_SHOTS")
 
@@ -37,6 +39,24 @@ class Host:
     def rest(self, r, at):
         """The pointer moved onto the bell, where it stays for the clicks."""
         r.xdotool("mousemove", str(at[0]), str(at[1]))
+
+
+def settled_colour(r, host):
+    """The bell's colour as the program shows it: a StatusNotifierItem's picture as the host reads
+    it (Plasma draws an item it was clicked on lighter for a while), or on XEmbed the icon on the
+    screen with the pointer away, once drawn alike twice."""
+    if r.sni_items():
+        return r.sni_icon_colour()
+    host.rest(r, AWAY)
+    last = None
+    for _ in range(20):
+        bell = r.bell_on_screen(host.area)
+        colour = bell.colour if bell else "no bell"
+        if colour == last:
+            return colour
+        last = colour
+        time.sleep(0.3)
+    return last
 
 
 def bell_round(test, r, host, message, start=None):
@@ -73,13 +93,14 @@ def bell_round(test, r, host, message, start=None):
     for button in (3, 2):
         host.click(r, ringing.centre, button)
         time.sleep(APART)
-        test.assertEqual(r.bell_on_screen(host.area).colour, "red",
-                         f"button {button} acknowledged the alarm")
-    changed = sum(1 for p, c in r.screen_pixels(host.menu_area).items() if before.get(p) != c)
-    test.assertEqual(changed, 0, f"something opened by the bell ({changed} pixels changed)")
+        changed = sum(1 for p, c in r.screen_pixels(host.menu_area).items()
+                      if before.get(p) != c)
+        test.assertEqual(changed, 0, f"button {button} opened something by the bell "
+                                     f"({changed} pixels changed)")
+    test.assertEqual(settled_colour(r, host), "red", "the right or middle button acknowledged")
 
     host.click(r, ringing.centre)
-    test.assertTrue(poll(lambda: r.bell_on_screen(host.area).colour == "yellow", 5),
+    test.assertTrue(poll(lambda: settled_colour(r, host) == "yellow", 5),
                     "a left click did not acknowledge")
     test.assertEqual(r.main_window().id, main.id, "a click changed the window")
     time.sleep(APART)

@@ -33,6 +33,17 @@ static void global_remove(void* data, struct wl_registry* registry, uint32_t nam
 
 static const struct wl_registry_listener listener = { global, global_remove };
 
+// KWin 5.27 ends a pointer frame for its clients only with a relative motion: an absolute one or
+// a button alone would wait in the client's queue until the pointer next moves. A step there and
+// back ends it, where it is.
+static void endFrame(struct wl_display* display)
+{
+    wl_display_roundtrip(display);
+    org_kde_kwin_fake_input_pointer_motion(input, wl_fixed_from_int(1), 0);
+    wl_display_roundtrip(display);
+    org_kde_kwin_fake_input_pointer_motion(input, wl_fixed_from_int(-1), 0);
+}
+
 // Linux's button codes (BTN_LEFT, BTN_MIDDLE, BTN_RIGHT).
 static uint32_t code(const char* button)
 {
@@ -65,12 +76,14 @@ int main(int argc, char** argv)
         if (strcmp(argv[i], "move") == 0 && i + 2 < argc) {
             org_kde_kwin_fake_input_pointer_motion_absolute(input,
                 wl_fixed_from_int(atoi(argv[i + 1])), wl_fixed_from_int(atoi(argv[i + 2])));
+            endFrame(display);
             i += 2;
         } else if ((strcmp(argv[i], "press") == 0 || strcmp(argv[i], "release") == 0)
             && i + 1 < argc) {
             org_kde_kwin_fake_input_button(input, code(argv[i + 1]),
                 strcmp(argv[i], "press") == 0 ? WL_POINTER_BUTTON_STATE_PRESSED
                                              : WL_POINTER_BUTTON_STATE_RELEASED);
+            endFrame(display);
             ++i;
         } else if (strcmp(argv[i], "wait") == 0 && i + 1 < argc) {
             wl_display_roundtrip(display);

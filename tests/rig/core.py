@@ -122,14 +122,14 @@ class Rig(Processes, X11, StatusNotifier, BellOnScreen, XvfbDesktop, XfceDesktop
             env["PULSE_SERVER"] = f"unix:{os.path.join(self.runtime, 'no-pulse')}"
         return env
 
-    def run(self, argv, timeout=45):
+    def run(self, argv, timeout=45, **variables):
         """Runs a tool on the test's display, bus and session, as the session's user if any (a
-        session bus takes only its own user)."""
+        session bus takes only its own user), with further variables in its environment."""
         kwargs = {}
         if self.user:
             kwargs.update(user=self.user[1], group=self.user[2], extra_groups=[])
-        return subprocess.run(argv, env=self.base_env(), capture_output=True, text=True,
-                              timeout=timeout, **kwargs)
+        return subprocess.run(argv, env=dict(self.base_env(), **variables), capture_output=True,
+                              text=True, timeout=timeout, **kwargs)
 
     # The program.
 

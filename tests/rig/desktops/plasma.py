@@ -96,12 +96,16 @@ class PlasmaWaylandDesktop:
         shutil.copy2(fake_input, self.fake_input)
         self.kwin_shot = os.path.join(self.tools, "kwin_shot.py")
         shutil.copyfile(KWIN_SHOT, self.kwin_shot)
+        # KWin knows a tool by its executable alone, and other entries name Python too: the
+        # screenshot runs on a copy of Debian's Python of its own.
+        self.kwin_python = os.path.join(self.tools, "kwin-shot-python")
+        shutil.copy2(os.path.realpath(DEBIAN_PYTHON), self.kwin_python)
         applications = os.path.join(self.home, ".local", "share", "applications")
         os.makedirs(applications)
         for name, argv, key, interface in (
                 ("fake-input", self.fake_input, "X-KDE-Wayland-Interfaces",
                  "org_kde_kwin_fake_input"),
-                ("screenshot", f"{os.path.realpath(DEBIAN_PYTHON)} {self.kwin_shot}",
+                ("screenshot", f"{self.kwin_python} {self.kwin_shot}",
                  "X-KDE-DBUS-Restricted-Interfaces", "org.kde.KWin.ScreenShot2")):
             with open(os.path.join(applications, f"vexo-{name}.desktop"), "w") as file:
                 file.write(KWIN_TOOL_ENTRY.format(name=name, exec=argv, key=key,
@@ -140,7 +144,7 @@ class PlasmaWaylandDesktop:
     def kwin_screen(self):
         """The screen as KWin composes it: a PPM file's path."""
         path = os.path.join(self.root, "kwin-screen.ppm")
-        result = self.run([DEBIAN_PYTHON, self.kwin_shot, path], timeout=60)
+        result = self.run([self.kwin_python, self.kwin_shot, path], timeout=60, PYTHONHOME="/usr")
         if result.returncode != 0:
             raise AssertionError(f"KWin's screenshot failed: {result.stderr}")
         return path
