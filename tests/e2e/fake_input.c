@@ -15,13 +15,13 @@
 
 static struct org_kde_kwin_fake_input* input;
 
-static void global(void* data, struct wl_registry* registry, uint32_t name,
-    const char* interface, uint32_t version)
+static void global(void* data, struct wl_registry* registry, uint32_t name, const char* interface,
+    uint32_t version)
 {
     (void)data;
     if (strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0)
-        input = wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface,
-            version < 4 ? version : 4);
+        input = wl_registry_bind(
+            registry, name, &org_kde_kwin_fake_input_interface, version < 4 ? version : 4);
 }
 
 static void global_remove(void* data, struct wl_registry* registry, uint32_t name)
@@ -74,15 +74,15 @@ int main(int argc, char** argv)
     org_kde_kwin_fake_input_authenticate(input, "Vexo alarm's tests", "clicks as a user");
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "move") == 0 && i + 2 < argc) {
-            org_kde_kwin_fake_input_pointer_motion_absolute(input,
-                wl_fixed_from_int(atoi(argv[i + 1])), wl_fixed_from_int(atoi(argv[i + 2])));
+            org_kde_kwin_fake_input_pointer_motion_absolute(
+                input, wl_fixed_from_int(atoi(argv[i + 1])), wl_fixed_from_int(atoi(argv[i + 2])));
             endFrame(display);
             i += 2;
         } else if ((strcmp(argv[i], "press") == 0 || strcmp(argv[i], "release") == 0)
             && i + 1 < argc) {
             org_kde_kwin_fake_input_button(input, code(argv[i + 1]),
                 strcmp(argv[i], "press") == 0 ? WL_POINTER_BUTTON_STATE_PRESSED
-                                             : WL_POINTER_BUTTON_STATE_RELEASED);
+                                              : WL_POINTER_BUTTON_STATE_RELEASED);
             endFrame(display);
             ++i;
         } else if (strcmp(argv[i], "wait") == 0 && i + 1 < argc) {
