@@ -81,7 +81,7 @@ class BellOnScreen:
         """A zoomed picture of the bell and the panel around it, for a person to look at."""
         x, y, width, height = bell.box
         crop = f"{width + 2 * margin}x{height + 2 * margin}+{x - margin}+{y - margin}"
-        source = (["convert", self.kwin_screen()] if getattr(self, "kwin_shot", None)
-                  else ["import", "-window", "root"])
-        subprocess.run(source + ["-crop", crop, "+repage", "-scale", f"{factor * 100}%", path],
-                       env=self.base_env(), capture_output=True, timeout=60)
+        screen = (self.kwin_screen() if getattr(self, "kwin_shot", None)
+                  else self.screenshot("zoomed-source"))
+        subprocess.run(["convert", screen, "-crop", crop, "+repage", "-scale",
+                        f"{factor * 100}%", path], capture_output=True, timeout=60)
