@@ -68,7 +68,7 @@ public:
     bool add() override
     {
         if (statusNotifierHostPresent()) {
-            m_item = std::make_unique<StatusNotifierItem>();
+            m_item = std::make_unique<StatusNotifierItem>(statusNotifierWatcherIsGnomeShell());
             m_item->setIcon(m_index < 0 ? windowBellIcon() : m_images[m_index]);
             QObject::connect(m_item.get(), &StatusNotifierItem::activated, this,
                 [this](TrayActivation kind) { onActivation(kind); });

@@ -61,7 +61,7 @@ def settled_colour(r, host):
 
 def bell_round(test, r, host, message, start=None):
     """Runs the round on a rig whose desktop serves, with the program started by `start`
-    (r.start_app by default); returns the bell's size as drawn."""
+    (r.start_app by default); returns the size the bell's 16 px art is drawn at, as text."""
     # The window away from the notification area, so that its ticking clock is never in an area
     # compared.
     r.write_ini(b"[Settings]\r\nFormTop=120\r\nFormLeft=10\r\n")
@@ -121,4 +121,5 @@ def bell_round(test, r, host, message, start=None):
 
     r.close_main_window()
     r.assert_exit_ok()
-    return bell.box[2:]
+    # The art's bright pixels span its rows 0 to 13.
+    return f"{16 * bell.box[3] // 14} px"
