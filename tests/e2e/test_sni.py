@@ -3,8 +3,8 @@
 shows its bell there as a StatusNotifierItem, red while an alarm rings; a real click on it
 acknowledges the alarm, and a real double click brings a minimised window back, which the host
 reports as two single activations. The middle and right buttons' activations are no clicks. When
-the panel restarts, the bell comes back in its new watcher. With D-Bus off the same panel takes the bell as an XEmbed
-icon, and the bell works as on any XEmbed tray.
+the panel restarts, the bell comes back in its new watcher. With D-Bus off the same panel takes
+the bell as an XEmbed icon, and the bell works as on any XEmbed tray.
 
 Run: test_sni.py --binary <vexo-alarm> --xclose <xclose>
 """

@@ -39,6 +39,6 @@ from .x11 import DARK_RED, OLIVE, RED, YELLOW, Window, bell_colour, selection_ow
 __all__ = [
     "DARK_RED", "OLIVE", "RATE", "RED", "SNI_ITEM", "SNI_WATCHER", "XFCE_ICON_AT", "YELLOW",
     "Bell", "Paths", "Recorder", "Recording", "Rig", "Window", "bell_colour", "children",
-    "find_bell", "main", "poll", "read_wav", "rough_frequency", "say", "selection_owned", "terminate", "time_text",
-    "wait_until",
+    "find_bell", "main", "poll", "read_wav", "rough_frequency", "say", "selection_owned",
+    "terminate", "time_text", "wait_until",
 ]

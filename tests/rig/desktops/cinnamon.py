@@ -24,7 +24,3 @@ class CinnamonDesktop:
         self.spawn("xapp-sn-watcher", [XAPP_SN_WATCHER], env=env)
         self.spawn("cinnamon", ["cinnamon", "--replace"], env=env)
         self.wait_sni_host(90)
-
-    # The bottom panel's right end: the notification area, left of the clock. The window list,
-    # which shows the window's bell too, is at the left.
-    CINNAMON_TRAY_AREA = (700, 728, 324, 40)

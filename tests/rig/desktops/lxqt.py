@@ -35,7 +35,3 @@ class LxqtDesktop:
                 file.write(settings)
             self.chown_tree(os.path.join(self.home, ".config"))
         self.spawn("lxqt-panel", ["lxqt-panel"], env=self.desktop_env(LXQT_ENV))
-
-    # The bottom panel's right end, left of the clock; the task bar's button for the window,
-    # which shows the window's bell too, ends before it.
-    LXQT_TRAY_AREA = (800, 740, 224, 28)

@@ -17,6 +17,3 @@ class MateDesktop:
         self.spawn("mate-panel", ["mate-panel"], env=env)
         self.wait_xembed_tray(60)
         self.wait_sni_host(60)
-
-    # The top panel's right end, where the notification area is, before the clock.
-    MATE_TRAY_AREA = (700, 0, 324, 24)
