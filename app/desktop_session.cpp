@@ -246,6 +246,12 @@ bool statusNotifierWatcherIsGnomeShell()
     return !watcher.isEmpty() && watcher == nameOwner(bus, QStringLiteral("org.gnome.Shell"));
 }
 
+bool gnomeShellRuns()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    return bus.isConnected() && !nameOwner(bus, QStringLiteral("org.gnome.Shell")).isEmpty();
+}
+
 bool notificationAreaPresent()
 {
     return xembedTrayPresent() || statusNotifierHostPresent();

@@ -59,6 +59,9 @@ QString statusNotifierWatcherName();
 // for a double click.
 bool statusNotifierWatcherIsGnomeShell();
 
+// True when GNOME Shell serves the session bus.
+bool gnomeShellRuns();
+
 // At log-in a program started from an autostart entry often comes before the panel: waits, with
 // the event loop running, until a notification area is present, `limit` has passed or `stop`
 // says so. True when one is present.

@@ -11,6 +11,18 @@
 
 #include <span>
 
+namespace {
+
+QIcon trayBell(const char* const* xpm)
+{
+    QIcon icon;
+    for (const TrayBellSize& each : kTrayBellSizes)
+        icon.addPixmap(QPixmap::fromImage(pixelArtAt(xpm, each.size, each.factor)));
+    return icon;
+}
+
+} // namespace
+
 QIcon windowBellIcon()
 {
     // Read from its text once: the application, the window and the tray each ask for it at the
@@ -21,12 +33,12 @@ QIcon windowBellIcon()
 
 QIcon quietBellIcon()
 {
-    return QIcon(QPixmap(bell16_quiet_xpm));
+    return trayBell(bell16_quiet_xpm);
 }
 
 QIcon ringingBellIcon()
 {
-    return QIcon(QPixmap(bell16_ringing_xpm));
+    return trayBell(bell16_ringing_xpm);
 }
 
 QImage pixelArtAt(const char* const* xpm, int size, int factor)

@@ -96,7 +96,7 @@ SniImages imagesOf(const QIcon& icon)
 
 // The item's interface as hosts read it. Everything a host could show as text is empty but the
 // `Id`, which hosts keep to remember where the user put the item.
-class StatusNotifierItemAdaptor final : public QDBusAbstractAdaptor {
+class StatusNotifierItemAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
     Q_PROPERTY(QString Category READ category)
@@ -113,7 +113,6 @@ class StatusNotifierItemAdaptor final : public QDBusAbstractAdaptor {
     Q_PROPERTY(QString AttentionMovieName READ empty)
     Q_PROPERTY(SniToolTip ToolTip READ toolTip)
     Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
-    Q_PROPERTY(QDBusObjectPath Menu READ menu)
 public:
     explicit StatusNotifierItemAdaptor(StatusNotifierItem* item)
         : QDBusAbstractAdaptor(item)
@@ -129,7 +128,9 @@ public:
     SniImages iconPixmap() const { return imagesOf(m_item->icon()); }
     SniImages noImages() const { return {}; }
     SniToolTip toolTip() const { return {}; }
-    // The bell has no menu: hosts send `ContextMenu` for the right button.
+    // The bell has no menu, and offers none: no `Menu` path (but to the one host below), since a
+    // host given one draws an empty menu (MATE, Cinnamon) and keeps the right button from the
+    // program. Without it hosts send `ContextMenu`, which the program takes as the right button's.
     bool itemIsMenu() const { return false; }
     QDBusObjectPath menu() const { return QDBusObjectPath(QStringLiteral("/NO_DBUSMENU")); }
 
@@ -153,7 +154,17 @@ private:
     StatusNotifierItem* m_item;
 };
 
-StatusNotifierItem::StatusNotifierItem(QObject* parent)
+// GNOME Shell's AppIndicator extension shows no item without a `Menu` path (and shows no menu for
+// this one, which names none): there the item offers it.
+class MenuPathAdaptor final : public StatusNotifierItemAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
+    Q_PROPERTY(QDBusObjectPath Menu READ menu)
+public:
+    using StatusNotifierItemAdaptor::StatusNotifierItemAdaptor;
+};
+
+StatusNotifierItem::StatusNotifierItem(bool offerMenuPath, QObject* parent)
     : QObject(parent)
     , m_connectionName(QStringLiteral("vexo-status-notifier-item"))
     , m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName))
@@ -161,7 +172,10 @@ StatusNotifierItem::StatusNotifierItem(QObject* parent)
     qDBusRegisterMetaType<SniImage>();
     qDBusRegisterMetaType<SniImages>();
     qDBusRegisterMetaType<SniToolTip>();
-    new StatusNotifierItemAdaptor(this);
+    if (offerMenuPath)
+        new MenuPathAdaptor(this);
+    else
+        new StatusNotifierItemAdaptor(this);
 }
 
 StatusNotifierItem::~StatusNotifierItem()

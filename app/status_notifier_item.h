@@ -22,7 +22,8 @@ class QDBusServiceWatcher;
 class StatusNotifierItem final : public QObject {
     Q_OBJECT
 public:
-    explicit StatusNotifierItem(QObject* parent = nullptr);
+    // `offerMenuPath`: the host shows no item without a `Menu` path (GNOME Shell's extension).
+    explicit StatusNotifierItem(bool offerMenuPath = false, QObject* parent = nullptr);
     ~StatusNotifierItem() override;
 
     // Puts the item on the bus and registers it with the watcher; false when that fails.

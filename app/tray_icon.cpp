@@ -6,6 +6,9 @@
 #include "app/icons.h"
 #include "app/status_notifier_item.h"
 #include "app/tray_clicks.h"
+#include "app/tray_hints.h"
+#include "files/stderr_line.h"
+#include "platform/environment.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -67,7 +70,7 @@ public:
     bool add() override
     {
         if (statusNotifierHostPresent()) {
-            m_item = std::make_unique<StatusNotifierItem>();
+            m_item = std::make_unique<StatusNotifierItem>(statusNotifierWatcherIsGnomeShell());
             m_item->setIcon(m_index < 0 ? windowBellIcon() : m_images[m_index]);
             QObject::connect(m_item.get(), &StatusNotifierItem::activated, this,
                 [this](TrayActivation kind) { onActivation(kind); });
@@ -77,8 +80,11 @@ public:
             }
             m_item.reset();
         }
-        if (!xembedTrayPresent() && !QSystemTrayIcon::isSystemTrayAvailable())
+        if (!xembedTrayPresent() && !QSystemTrayIcon::isSystemTrayAvailable()) {
+            tellWhatTheDesktopNeeds(TrayHost::None);
             return false;
+        }
+        tellWhatTheDesktopNeeds(TrayHost::XEmbedOnly);
         // The notification area is there: its icon's window is made once the event loop runs,
         // after the program's own window has been put on the screen.
         QTimer::singleShot(0, this, [this] { showQtIcon(); });
@@ -99,6 +105,15 @@ public:
     int iconIndex() const override { return m_index; }
 
 private:
+    // A user who started the program from a terminal reads there what the desktop needs.
+    static void tellWhatTheDesktopNeeds(TrayHost host)
+    {
+        const std::string hint = trayHint(vexo::environmentVariable("XDG_CURRENT_DESKTOP"),
+            host == TrayHost::None && gnomeShellRuns(), host);
+        if (!hint.empty())
+            vexo::stderrLine(hint);
+    }
+
     void showQtIcon()
     {
         m_icon

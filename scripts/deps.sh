@@ -39,7 +39,10 @@ TEST_PACKAGES=(googletest libgtest-dev python3 xdotool sox pulseaudio pulseaudio
     python3-gi hicolor-icon-theme python3-pyatspi at-spi2-core
     dbus dbus-daemon libglib2.0-bin xfce4-panel sway waybar xwayland qt6-wayland
     pipewire pipewire-pulse wireplumber passwd libglib2.0-dev libbenchmark-dev
-    gnome-shell gnome-shell-extension-appindicator plasma-workspace plasma-desktop kwin-x11)
+    gnome-shell gnome-shell-extension-appindicator plasma-workspace plasma-desktop kwin-x11
+    mate-panel marco mate-settings-daemon-common cinnamon xapp-sn-watcher lxqt-panel budgie-core
+    gir1.2-peas-1.0 gir1.2-budgie-1.0 kwin-wayland qtwayland5 libwayland-dev
+    plasma-wayland-protocols)
 # faketime: the in-process suites run again on chosen dates (tests/dates).
 # at-spi2-core also ships /etc/xdg/autostart, which each end-to-end test hides behind an empty
 # folder of its own.
@@ -55,3 +58,8 @@ TEST_PACKAGES=(googletest libgtest-dev python3 xdotool sox pulseaudio pulseaudio
 # gnome-shell with its AppIndicator extension, and KDE Plasma on X11 (plasma-workspace,
 # plasma-desktop for the shell's layout, kwin-x11): the two desktops most users run, started
 # headless by the end-to-end suite.
+# The other desktops of Debian, headless: MATE's panel with marco (whose settings' schemas come in
+# mate-settings-daemon-common), Cinnamon with xapp-sn-watcher (its StatusNotifierItem watcher),
+# LXQt's panel, Budgie's panel and window manager (its plugins load through gir1.2-peas-1.0 and
+# gir1.2-budgie-1.0), Plasma on Wayland (kwin-wayland; qtwayland5 for Plasma's Qt 5 on Wayland;
+# libwayland-dev and plasma-wayland-protocols build the tests' tool for KWin's real input).

@@ -4,7 +4,9 @@
 """A notification area that comes after the program (at log-in, an autostart entry often starts
 before the panel): the program waits for one and then comes up as usual, bell and window, with
 no error. Once with trayer (XEmbed) on Xvfb, once with waybar (StatusNotifierItem) on sway, each
-started 3 s after the program.
+started 8 s after the program, past half of the program's 15 s wait. The XEmbed side runs on a
+display other than :0, where the tray's selection is still named after screen 0: the window must
+come with the tray, long before the wait would have given out.
 
 Run: test_late_panel.py --binary <vexo-alarm> --xclose <xclose>
 """
@@ -15,19 +17,22 @@ import unittest
 import rig
 from rig import Rig, wait_until
 
-LATE = 3.0
+LATE = 8.0
+# The window comes this soon after the tray, while the program's wait still had 7 s to run: a
+# program that missed the tray would show its window only when the wait gave out.
+WITH_THE_TRAY = 5.0
 
 
 class LatePanel(unittest.TestCase):
     def test_xembed_tray_comes_late(self):
         with Rig("late-xembed") as r:
-            r.start_display()
+            self.assertNotEqual(r.start_display_not_zero(), ":0")
             r.write_alarms(b"")
             r.start_app()
             time.sleep(LATE)
             self.assertEqual(r.named_windows(), [], "a window before there was a tray")
             r.start_tray()
-            wait_until(r.main_window, 20, "the main window")
+            wait_until(r.main_window, WITH_THE_TRAY, "the main window with the tray")
             wait_until(r.tray_icon, 10, "the bell in the tray")
             self.assertEqual(r.icon_colour(), "yellow")
             self.assertEqual(r.visible_boxes(), [], "an error box")
@@ -44,7 +49,7 @@ class LatePanel(unittest.TestCase):
             time.sleep(LATE)
             self.assertEqual(r.sway_windows(), [], "a window before there was a tray")
             r.start_waybar()
-            window = wait_until(r.sway_main_window, 20, "the main window")
+            window = wait_until(r.sway_main_window, WITH_THE_TRAY, "the main window with waybar")
             self.assertEqual(window["shell"], "xwayland")
             wait_until(r.sni_item, 10, "the bell in waybar")
             self.assertEqual(r.sni_icon_colour(), "yellow")

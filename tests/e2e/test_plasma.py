@@ -32,6 +32,9 @@ class KdePlasma(unittest.TestCase):
             wait_until(r.sni_item, 20, "the bell as a StatusNotifierItem")
             bell = wait_until(r.plasma_bell_at, 30, "the bell in the panel")
             self.assertEqual(r.sni_icon_colour(), "yellow", "quiet before the alarm")
+            drawn = r.bell_on_screen((512, 708, 512, 60))
+            say(f"Plasma on X11: the bell as drawn: {drawn}")
+            self.assertEqual(drawn.foreign, {}, f"a blurred bell: {drawn}")
 
             # Nothing to show as a tooltip, and none shows: the area above the bell is the same
             # with the pointer resting on the bell as away from it.

@@ -4,8 +4,9 @@
 """The notification area of Xfce's panel (xfce4-panel 4.18) on a private session bus: the program
 shows its bell there as a StatusNotifierItem, red while an alarm rings; a real click on it
 acknowledges the alarm, and a real double click brings a minimised window back, which the host
-reports as two single activations. With D-Bus off the same panel takes the bell as an XEmbed
-icon, and the bell works as on any XEmbed tray.
+reports as two single activations. The middle and right buttons' activations are no clicks. When
+the panel restarts, the bell comes back in its new watcher. With D-Bus off the same panel takes
+the bell as an XEmbed icon, and the bell works as on any XEmbed tray.
 
 Run: test_sni.py --binary <vexo-alarm> --xclose <xclose>
 """
@@ -42,6 +43,11 @@ class StatusNotifierItem(unittest.TestCase):
             self.assertEqual(r.sni_icon_colour(), "yellow", "quiet before the alarm")
             self.assertTrue(poll(lambda: r.sni_icon_colour() == "red", alarm - time.time() + 3),
                             f"the alarm did not ring: {r.sni_icon_colour()}")
+            # Only `Activate` is a click: the middle button's and the right one's never are.
+            for method in ("SecondaryActivate", "ContextMenu"):
+                r.sni_activate(method)
+                time.sleep(APART)
+                self.assertEqual(r.sni_icon_colour(), "red", f"{method} acknowledged the alarm")
 
             r.xdotool("mousemove", *map(str, XFCE_ICON_AT), "click", "1")
             self.assertTrue(poll(lambda: r.sni_icon_colour() == "yellow", 3),
@@ -58,6 +64,13 @@ class StatusNotifierItem(unittest.TestCase):
             back = wait_until(r.main_window, 10, "the window after a double click")
             self.assertEqual(back.id, main.id)
             self.assertEqual(r.sni_item(), item, "the item changed")
+
+            # The panel restarted (killed, started again): its new watcher lists the bell again.
+            r.end(r.process("xfce4-panel"))
+            wait_until(lambda: r.sni_items() == [], 20, "the watcher to go with the panel")
+            r.start_xfce_panel()
+            self.assertEqual(wait_until(r.sni_item, 20, "the bell in the new watcher"), item)
+            self.assertEqual(r.sni_icon_colour(), "yellow")
 
             r.close_main_window()
             r.assert_exit_ok()

@@ -3,7 +3,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """A click on the bell is the left button's release over it: holding the button down leaves the
 alarm ringing and the bell red, and so does releasing it away from the bell; the release over it
-acknowledges the alarm. (No audio server here: the ringing runs silently, the bell shows it.)
+acknowledges the alarm. The right and the middle button's clicks are no clicks at all. (No audio
+server here: the ringing runs silently, the bell shows it.)
 
 Run: test_tray_click.py --binary <vexo-alarm> --xclose <xclose>
 """
@@ -24,6 +25,10 @@ class TrayClick(unittest.TestCase):
                                        lambda: wait_until(r.main_window, 30, "the main window"), 4)
             self.assertTrue(poll(lambda: r.icon_colour() == "red", alarm - time.time() + 3),
                             "the alarm did not ring")
+            for button in (3, 2):
+                r.click_icon(button=button)
+                r.caught_up()
+                self.assertEqual(r.icon_colour(), "red", f"button {button} acknowledged")
             icon = r.tray_icon()
             r.xdotool("mousemove", "--window", str(icon.id), "11", "11", "mousedown", "1")
             r.caught_up()

@@ -13,8 +13,9 @@ Where each piece lives:
     x11.py         windows, pixels, screenshots, clicks and keys on an X display
     form.py        the program's window as a user works it (adding an alarm)
     sni.py         the session bus; the bell as a StatusNotifierItem host sees it
+    bell.py        the bell as a panel draws it on the screen: place, size, colours
     desktops/      one module per desktop: xvfb (trayer, openbox), xfce, sway (waybar), gnome,
-                   plasma
+                   plasma (X11 and Wayland), mate, cinnamon, lxqt, budgie
     audio/         servers (PulseAudio, PipeWire), recorder (parec), wav (samples, pitch)
     cli.py         main(): a test script's command line
 
@@ -28,6 +29,7 @@ it): `import rig; with rig.Rig("name", program=...) as r: ...`.
 
 from .audio.recorder import Recorder
 from .audio.wav import RATE, Recording, read_wav, rough_frequency
+from .bell import Bell, find_bell
 from .cli import main
 from .core import Paths, Rig
 from .desktops.xfce import XFCE_ICON_AT
@@ -38,7 +40,7 @@ from .x11 import DARK_RED, OLIVE, RED, YELLOW, Window, bell_colour, selection_ow
 
 __all__ = [
     "DARK_RED", "OLIVE", "RATE", "RED", "SNI_ITEM", "SNI_WATCHER", "XFCE_ICON_AT", "YELLOW",
-    "Paths", "Recorder", "Recording", "Rig", "Window", "bell_colour", "children", "main", "orphans", "poll",
-    "read_wav", "rough_frequency", "say", "selection_owned", "terminate", "time_text",
-    "wait_until",
+    "Bell", "Paths", "Recorder", "Recording", "Rig", "Window", "bell_colour", "children",
+    "find_bell", "main", "orphans", "poll", "read_wav", "rough_frequency", "say",
+    "selection_owned", "terminate", "time_text", "wait_until",
 ]

@@ -11,8 +11,13 @@ import tempfile
 import time
 
 from .audio.servers import AudioServers
+from .bell import BellOnScreen
+from .desktops.budgie import BudgieDesktop
+from .desktops.cinnamon import CinnamonDesktop
 from .desktops.gnome import GnomeDesktop
-from .desktops.plasma import PlasmaDesktop
+from .desktops.lxqt import LxqtDesktop
+from .desktops.mate import MateDesktop
+from .desktops.plasma import PlasmaDesktop, PlasmaWaylandDesktop
 from .desktops.sway import SwayDesktop
 from .desktops.xfce import XfceDesktop
 from .desktops.xvfb import XvfbDesktop
@@ -34,10 +39,12 @@ class Paths:
     others. Set from a test's command line by rig.main()."""
     program = None
     xclose = None
+    fake_input = None
 
 
-class Rig(Processes, X11, StatusNotifier, XvfbDesktop, XfceDesktop, SwayDesktop, GnomeDesktop,
-          PlasmaDesktop, AudioServers):
+class Rig(Processes, X11, StatusNotifier, BellOnScreen, XvfbDesktop, XfceDesktop, SwayDesktop,
+          GnomeDesktop, PlasmaDesktop, PlasmaWaylandDesktop, MateDesktop, CinnamonDesktop,
+          LxqtDesktop, BudgieDesktop, AudioServers):
     """One test's private world. Use as a context manager, or call stop() in a finally."""
 
     def __init__(self, test_name="e2e", program=None, xclose=None):
@@ -117,14 +124,14 @@ class Rig(Processes, X11, StatusNotifier, XvfbDesktop, XfceDesktop, SwayDesktop,
             env["PULSE_SERVER"] = f"unix:{os.path.join(self.runtime, 'no-pulse')}"
         return env
 
-    def run(self, argv, timeout=45):
+    def run(self, argv, timeout=45, **variables):
         """Runs a tool on the test's display, bus and session, as the session's user if any (a
-        session bus takes only its own user)."""
+        session bus takes only its own user), with further variables in its environment."""
         kwargs = {}
         if self.user:
             kwargs.update(user=self.user[1], group=self.user[2], extra_groups=[])
-        return subprocess.run(argv, env=self.base_env(), capture_output=True, text=True,
-                              timeout=timeout, **kwargs)
+        return subprocess.run(argv, env=dict(self.base_env(), **variables), capture_output=True,
+                              text=True, timeout=timeout, **kwargs)
 
     # The program.
 

@@ -17,13 +17,23 @@ class StatusNotifier:
     """The session bus and the StatusNotifierItem probes. The rig that mixes this in gives
     `runtime`, `bus_address`, `run()`, `spawn_until_ready()` and `base_env()`."""
 
-    def start_session_bus(self):
-        """A private D-Bus session bus; the processes started after it use it."""
+    def start_session_bus(self, desktop=None):
+        """A private D-Bus session bus; the processes started after it use it. A desktop's
+        variables (`desktop`) go into its environment: the bus starts the desktop's applets and
+        watchers with it, so it starts after DISPLAY and those are set."""
         path = os.path.join(self.runtime, "bus")
+        env = self.base_env()
+        env.update(desktop or {})
         self.bus_address = self.spawn_until_ready(
             "dbus", ["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                     f"--address=unix:path={path}", "--print-address={fd}"], self.base_env())
+                     f"--address=unix:path={path}", "--print-address={fd}"], env)
         return self.bus_address
+
+    def desktop_env(self, desktop):
+        """The rig's environment with a desktop's variables."""
+        env = self.base_env()
+        env.update(desktop)
+        return env
 
     def gdbus_call(self, dest, path, method, *args):
         """A method call on the session bus; its output, or None when it failed."""

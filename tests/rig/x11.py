@@ -14,6 +14,7 @@ from .waits import wait_until
 
 YELLOW, OLIVE = "#FFFF00", "#808000"
 RED, DARK_RED = "#FF0000", "#800000"
+BLACK = "#000000"
 
 
 def bell_colour(counts):

@@ -24,6 +24,18 @@ class XvfbDesktop:
         self.display = ":" + number
         return self.display
 
+    def start_display_not_zero(self):
+        """Xvfb on a display other than :0 (whose screen is still 0): a test there tells a
+        screen's number from the display's. Where Xvfb took :0, a second one takes another and
+        the first goes."""
+        display = self.start_display()
+        if display != ":0":
+            return display
+        first = self.process("xvfb")
+        self.start_display()
+        self.end(first)
+        return self.display
+
     def start_tray(self, wait=True):
         """trayer: an XEmbed notification area."""
         self.spawn("trayer", TRAYER, env=self.base_env())
