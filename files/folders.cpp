@@ -6,7 +6,9 @@
 #include "files/whole_file.h"
 
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vexo {
 
@@ -26,6 +28,32 @@ bool othersMayWrite(const std::string& folder)
 {
     struct stat st { };
     return ::stat(folder.c_str(), &st) == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+std::string othersCanChange(const std::string& path, const std::string& what, bool rootToo)
+{
+    struct stat st { };
+    if (::stat(path.c_str(), &st) != 0)
+        return what + ": " + std::strerror(errno);
+    if (st.st_uid != ::geteuid() && !(rootToo && st.st_uid == 0))
+        return "another user owns " + what;
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return "others may write " + std::string(S_ISDIR(st.st_mode) ? "in " : "to ") + what;
+    return {};
+}
+
+bool rootOwns(const std::string& path)
+{
+    struct stat st { };
+    return ::stat(path.c_str(), &st) == 0 && st.st_uid == 0;
+}
+
+int folderProblem(const std::string& path)
+{
+    struct stat st { };
+    if (::stat(path.c_str(), &st) != 0)
+        return errno;
+    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
 }
 
 bool everyoneCanReach(const std::string& folder)

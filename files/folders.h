@@ -19,6 +19,18 @@ bool folderWritable(const std::string& folder);
 // sticky bit or without. Files in such a folder can be planted or swapped by others.
 bool othersMayWrite(const std::string& folder);
 
+// Why someone other than the running user (and root, where rootToo) could change what stands at
+// path, named `what` in the answer: another user owns it, or others may write it (a group or
+// other write bit). Empty when nobody could; the system's reason when it cannot be looked at.
+std::string othersCanChange(const std::string& path, const std::string& what, bool rootToo);
+
+// Whether root owns what stands at path (links followed).
+bool rootOwns(const std::string& path);
+
+// 0 when a folder stands at path (links followed), else why not: ENOENT for nothing there,
+// ENOTDIR for something else, or the error that kept it from being looked at.
+int folderProblem(const std::string& path);
+
 // Whether every user may reach what lies in folder: it and every folder above it up to "/" give
 // search permission to others. False when one of them cannot be looked at.
 bool everyoneCanReach(const std::string& folder);

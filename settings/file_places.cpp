@@ -12,8 +12,6 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vexo {
 
@@ -24,20 +22,6 @@ namespace {
     bool isAbsolute(std::string_view path)
     {
         return !path.empty() && path.front() == '/';
-    }
-
-    // Why someone else than the running user (and root, where rootToo) could change what stands
-    // at path, named what; empty when nobody could.
-    std::string othersCanChange(const std::string& path, const std::string& what, bool rootToo)
-    {
-        struct stat st { };
-        if (::stat(path.c_str(), &st) != 0)
-            return what + ": " + std::strerror(errno);
-        if (st.st_uid != ::geteuid() && !(rootToo && st.st_uid == 0))
-            return "another user owns " + what;
-        if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-            return "others may write " + std::string(S_ISDIR(st.st_mode) ? "in " : "to ") + what;
-        return {};
     }
 
 } // namespace
@@ -88,11 +72,8 @@ std::string FilePlaces::userFolderRefusal() const
 {
     if (!perUser())
         return {};
-    struct stat st { };
-    if (::stat(m_userFolder.c_str(), &st) != 0)
-        return errno == ENOENT ? std::string() : m_userFolder + ": " + std::strerror(errno);
-    if (!S_ISDIR(st.st_mode))
-        return m_userFolder + ": " + std::strerror(ENOTDIR);
+    if (const int problem = folderProblem(m_userFolder); problem != 0)
+        return problem == ENOENT ? std::string() : m_userFolder + ": " + std::strerror(problem);
     return othersCanChange(m_userFolder, "the folder " + m_userFolder, false);
 }
 
@@ -209,8 +190,7 @@ bool isSystemFolder(const std::string& folder, const PlaceFacts& facts)
     const std::string at = withoutTrailingSlashes(folder);
     if (at == "/usr" || at.starts_with("/usr/"))
         return true;
-    struct stat st { };
-    if (::stat(at.c_str(), &st) != 0 || st.st_uid != 0 || !everyoneCanReach(at))
+    if (!rootOwns(at) || !everyoneCanReach(at))
         return false;
     return facts.packageOwns && facts.packageOwns(at);
 }
