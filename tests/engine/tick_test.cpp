@@ -66,7 +66,13 @@ namespace {
             ScanCase { "TitleRowNeverMatchesATime", { "Time=x" }, "7:30:00", std::nullopt },
             // The title row is compared too: a clock text that read "Time" would match it.
             ScanCase { "TitleRowIsScanned", {}, "Time", "Message" },
-            ScanCase { "EntryAfterTitleWins", { "Time=entry" }, "Time", "entry" }),
+            ScanCase { "EntryAfterTitleWins", { "Time=entry" }, "Time", "entry" },
+            // No time text is empty; a caller that passed one would meet the rows' own rule: an
+            // entry with the empty key, else the blank row of an empty list.
+            ScanCase {
+                "EmptyClockTextMeetsTheEmptyKey", { "=first", "7:30:00=x", "=last" }, "", "last" },
+            ScanCase { "EmptyClockTextMeetsTheBlankRow", {}, "", "" },
+            ScanCase { "EmptyClockTextMatchesNoTime", { "7:30:00=x" }, "", std::nullopt }),
         [](const testing::TestParamInfo<ScanCase>& row) { return std::string(row.param.name); });
 
     TEST(ScanAlarmsLarge, ScansAHundredThousandAlarms)
