@@ -35,6 +35,7 @@ PACKAGE_PACKAGES=(debhelper dpkg-dev lintian appstream desktop-file-utils man-db
 HEADLESS_PACKAGES=(python3 libx11-6 xvfb xauth trayer imagemagick x11-utils xdotool fonts-dejavu-core)
 # The test rig: unit tests, the end-to-end suite's display, tray, audio server and tools.
 TEST_PACKAGES=(googletest libgtest-dev python3 xdotool sox pulseaudio pulseaudio-utils faketime
+    iproute2
     desktop-file-utils locales libx11-dev openbox clang libclang-rt-14-dev clang-format
     python3-gi hicolor-icon-theme python3-pyatspi at-spi2-core
     dbus dbus-daemon libglib2.0-bin xfce4-panel sway waybar xwayland qt6-wayland
@@ -43,7 +44,8 @@ TEST_PACKAGES=(googletest libgtest-dev python3 xdotool sox pulseaudio pulseaudio
     mate-panel marco mate-settings-daemon-common cinnamon xapp-sn-watcher lxqt-panel budgie-core
     gir1.2-peas-1.0 gir1.2-budgie-1.0 kwin-wayland qtwayland5 libwayland-dev
     plasma-wayland-protocols)
-# faketime: the in-process suites run again on chosen dates (tests/dates).
+# faketime: the in-process suites run again on chosen dates (tests/dates). iproute2: each rig
+# test brings up the loopback of its own network (tests/rig/isolated.sh).
 # at-spi2-core also ships /etc/xdg/autostart, which each end-to-end test hides behind an empty
 # folder of its own.
 # python3-gi: the install test reads the launcher as GLib does; hicolor-icon-theme: the icon
