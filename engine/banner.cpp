@@ -2,9 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/banner.h"
 
+#include "engine/clock.h"
 #include "engine/utf8.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 namespace vexo {
@@ -102,6 +104,19 @@ BannerStep bannerAfter(std::string_view lastMessage, std::int32_t pos, std::int6
     if (shown)
         result.caption = bannerTick(lastMessage, static_cast<std::int32_t>(*shown)).caption;
     return result;
+}
+
+std::int64_t bannerTicksBetween(
+    std::int64_t sinceMs, std::int64_t nowMs, std::int64_t steadyMs, std::int64_t periodMs)
+{
+    const auto firings = [periodMs](std::int64_t ms) {
+        // The firings up to ms, counted from the epoch: floored, before 1970 too.
+        const std::int64_t t = ms - kTickPhaseMs;
+        return t / periodMs - (t % periodMs < 0 ? 1 : 0);
+    };
+    if (std::abs((nowMs - sinceMs) - steadyMs) < 1000)
+        return firings(nowMs) - firings(sinceMs);
+    return steadyMs / periodMs;
 }
 
 } // namespace vexo

@@ -26,4 +26,11 @@ BannerStep bannerTick(std::string_view lastMessage, std::int32_t pos);
 // last of them that showed one, and the position after them; worked out, not stepped through.
 BannerStep bannerAfter(std::string_view lastMessage, std::int32_t pos, std::int64_t ticks);
 
+// How many ticks a banner timer of periodMs, which fires just after each multiple of its period on
+// the wall clock, would have made from the moment sinceMs to nowMs (both wall clock, ms since the
+// epoch), while steadyMs went by on a clock no one sets. A wall clock set meanwhile (the two
+// disagree by a second or more) no longer counts the ticks; the steady clock's time does.
+std::int64_t bannerTicksBetween(
+    std::int64_t sinceMs, std::int64_t nowMs, std::int64_t steadyMs, std::int64_t periodMs);
+
 } // namespace vexo

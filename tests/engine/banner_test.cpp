@@ -266,5 +266,35 @@ namespace {
         EXPECT_EQ(bannerAfter(text, 0, 1'000'000'000'000).nextPos, 1'000'000'000'000 % 45);
     }
 
+    struct MissedCase {
+        const char* name;
+        std::int64_t sinceMs;
+        std::int64_t nowMs;
+        std::int64_t steadyMs;
+        std::int64_t want;
+    };
+
+    class BannerTicksMissed : public testing::TestWithParam<MissedCase> { };
+
+    // The timer fires 2 ms after each half-second: a firing at the moment of the sleep had run.
+    TEST_P(BannerTicksMissed, CountsTheFiringsTheTimerWouldHaveMade)
+    {
+        const MissedCase& c = GetParam();
+        EXPECT_EQ(bannerTicksBetween(c.sinceMs, c.nowMs, c.steadyMs, 500), c.want);
+    }
+
+    constexpr std::int64_t kT = 1'797'000'000'000;
+
+    INSTANTIATE_TEST_SUITE_P(Sleeps, BannerTicksMissed,
+        testing::Values(MissedCase { "TwelveSeconds", kT + 300, kT + 12'800, 12'500, 25 },
+            MissedCase { "NoneYet", kT + 300, kT + 501, 201, 0 },
+            MissedCase { "OnItsMoment", kT + 300, kT + 502, 202, 1 },
+            MissedCase { "FromAFiring", kT + 502, kT + 1'002, 500, 1 },
+            MissedCase { "Before1970", -700, 300, 1'000, 2 },
+            MissedCase { "ClocksAlmostAgree", kT + 300, kT + 12'800, 11'501, 25 },
+            MissedCase { "SetForward", kT + 300, kT + 3'600'300, 1'200, 2 },
+            MissedCase { "SetBack", kT + 300, kT - 3'600'000, 2'600, 5 }),
+        [](const testing::TestParamInfo<MissedCase>& row) { return row.param.name; });
+
 } // namespace
 } // namespace vexo
