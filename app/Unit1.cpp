@@ -19,8 +19,6 @@
 #include "app/tray_icon.h"
 #include "app/wall_timer.h"
 #include "app/x11_frame.h"
-#include "engine/banner.h"
-#include "engine/catch_up.h"
 #include "engine/tick.h"
 #include "files/stderr_line.h"
 #include "settings/profile_file.h"
@@ -54,7 +52,6 @@ namespace {
 
 constexpr std::string_view kSection = "Settings";
 constexpr int kDefaultBeepTone = 700;
-constexpr int kRingingPassTimeoutMs = 100;
 // X11 carries window coordinates in 16 bits (Qt's X11 back-end clamps to this range too), and
 // near the ends of the int range Qt's own arithmetic on the window's rectangle overflows.
 constexpr int kPlaceableLimit = 32767;
@@ -147,8 +144,27 @@ auto TForm1::handled(Handler handler)
     return [this, handler] { handle(handler); };
 }
 
+std::unique_ptr<AlarmClock> TForm1::makeCore(TForm1& form, FormServices& services)
+{
+    AlarmClock::Window window {
+        .list = [&form]() -> const vexo::AlarmList& { return form.AlarmView->list(); },
+        .beepTone = [&form] { return form.BeepTone->GetValue(); },
+        .readyPitch = [&form] { return form.BeepTone->currentValue(); },
+        .handle
+        = [&form](const std::function<void()>& handler) { runHandler(form.m_boxes, handler); },
+        .say = services.say,
+    };
+    return std::make_unique<AlarmClock>(
+        *services.clock, *services.tone, std::move(services.sleep), std::move(window));
+}
+
 TForm1::TForm1(FormServices services)
-    : m_services(std::move(services))
+    : m_core(makeCore(*this, services))
+    , AlarmOn(m_core->AlarmOn)
+    , BannerPos(m_core->BannerPos)
+    , LastAlarmText(m_core->LastAlarmText)
+    , LastMessage(m_core->LastMessage)
+    , m_services(std::move(services))
     , m_boxes(*m_services.boxes)
     , m_files(m_services.filePlaces
               ? *m_services.filePlaces
@@ -156,15 +172,11 @@ TForm1::TForm1(FormServices services)
     , m_frame(std::make_unique<X11Frame>(*this))
 {
     m_boxes.setOwner(this);
-    m_timeSettings = m_services.timeSettings ? m_services.timeSettings() : vexo::TimeSettings {};
+    m_core->setTimeSettings(
+        m_services.timeSettings ? m_services.timeSettings() : vexo::TimeSettings {});
     buildControls();
-    // The components come alive while the window is built: timers first, then the icon. The
-    // clock's first tick comes at the next second; should the start sequence hold it up past
-    // an alarm's second, that tick makes up for it.
-    Timer1->start();
-    m_coveredSecond = vexo::floorSecond(m_services.clock->epochMs());
-    // The banner's first tick comes after at least its interval, in step with the clock.
-    StringTimer->start(StringTimer->interval());
+    // The components come alive while the window is built: timers first, then the icon.
+    m_core->start();
     m_tray = std::move(m_services.tray);
     TrayIcon1 = m_tray.get();
     if (!TrayIcon1 || !TrayIcon1->add())
@@ -172,24 +184,10 @@ TForm1::TForm1(FormServices services)
     connect(TrayIcon1, &TrayIcon::clicked, this, handled(&TForm1::TrayIcon1Click));
     connect(TrayIcon1, &TrayIcon::restoreRequested, this, handled(&TForm1::restoreFromTray));
     TrayIcon1->setIconIndex(0);
-    m_sleep = std::move(m_services.sleep);
-    if (m_sleep)
-        connect(m_sleep.get(), &WallSleep::woke, this, handled(&TForm1::sleepEnded));
-    // Whatever changes the list changes what the sleep waits for, and whether the next second
-    // rings.
-    const auto replanIfAsleep = [this] {
-        if (m_asleep)
-            planSleep();
-        readyTone();
-    };
-    const QAbstractItemModel* model = AlarmView->model();
-    connect(model, &QAbstractItemModel::modelReset, this, replanIfAsleep);
-    connect(model, &QAbstractItemModel::rowsInserted, this, replanIfAsleep);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, replanIfAsleep);
-    connect(model, &QAbstractItemModel::dataChanged, this, replanIfAsleep);
+    followCore();
     // A failure inside the start sequence is reported, and the window still comes up.
     handle(&TForm1::FormCreate);
-    followBanner();
+    m_core->followBanner();
     m_created = true;
     applySizingRule();
 }
@@ -223,10 +221,29 @@ void TForm1::createWindowFrame()
 
 void TForm1::createTimers()
 {
-    Timer1 = new WallTimer(*m_services.clock, 1000, this);
-    connect(Timer1, &WallTimer::timeout, this, handled(&TForm1::Timer1Timer));
-    StringTimer = new WallTimer(*m_services.clock, 500, this);
-    connect(StringTimer, &WallTimer::timeout, this, handled(&TForm1::StringTimerTimer));
+    // The alarm clock owns them and runs their handlers.
+    Timer1 = m_core->Timer1;
+    StringTimer = m_core->StringTimer;
+}
+
+void TForm1::followCore()
+{
+    connect(m_core.get(), &AlarmClock::clockTextChanged, CurTime, &ClockField::setTime);
+    connect(m_core.get(), &AlarmClock::dateChanged, MonthCalendar1,
+        [this](QDate date) { MonthCalendar1->setSelectedDate(date); });
+    connect(m_core.get(), &AlarmClock::rang, Panel2, [this](const QString& lastMessage) {
+        Panel2->setMessage(lastMessage);
+        Panel2->announce();
+    });
+    connect(m_core.get(), &AlarmClock::bannerCaptionChanged, Panel2, &BannerPanel::setCaption);
+    connect(m_core.get(), &AlarmClock::bellIndexChanged, TrayIcon1,
+        [this](int index) { TrayIcon1->setIconIndex(index); });
+    const auto listChanged = [this] { m_core->listChanged(); };
+    const QAbstractItemModel* model = AlarmView->model();
+    connect(model, &QAbstractItemModel::modelReset, this, listChanged);
+    connect(model, &QAbstractItemModel::rowsInserted, this, listChanged);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, listChanged);
+    connect(model, &QAbstractItemModel::dataChanged, this, listChanged);
 }
 
 void TForm1::createClockPanel()
@@ -334,7 +351,7 @@ void TForm1::fitPanel1()
 
 void TForm1::updateTimeFormat()
 {
-    NewTime->setDisplayFormat(timeEditFormat(m_timeSettings));
+    NewTime->setDisplayFormat(timeEditFormat(m_core->timeSettings()));
 }
 
 QSize TForm1::contentSize() const
@@ -419,268 +436,22 @@ void TForm1::resizeEvent(QResizeEvent* event)
 
 void TForm1::Timer1Timer()
 {
-    const vexo::LocalTime now = m_services.clock->now();
-    const std::int64_t last = m_coveredSecond;
-    m_tickSecond = vexo::floorSecond(now.epochMs);
-    m_coveredSecond = m_tickSecond;
-    m_clockText = vexo::timeText(now.hour, now.minute, now.second, m_timeSettings);
-    CurTime->setTime(toQString(m_clockText));
-    Trace::event("tick", m_clockText);
-    std::optional<std::string> message = catchUp(last);
-    if (m_clockText == vexo::kMidnightText)
-        MonthCalendar1->setSelectedDate(QDate(now.year, now.month, now.day));
-    const int next = (now.hour * 3600 + now.minute * 60 + now.second + 1) % vexo::kSecondsPerDay;
-    m_nextClockText = vexo::timeText(next / 3600, next / 60 % 60, next % 60, m_timeSettings);
-    if (auto current = vexo::scanAlarms(AlarmView->list(), m_clockText))
-        message = std::move(current);
-    if (message) {
-        LastAlarmText = std::move(*message);
-        LastMessage = vexo::composeLastMessage(LastAlarmText);
-        Panel2->setMessage(toQString(LastMessage));
-        Panel2->announce();
-        followBanner();
-        AlarmOn = true;
-        // The tone readied for this second, or for one the tick missed, is this ringing's: its
-        // play() follows.
-        if (m_toneReadiedFor && *m_toneReadiedFor <= m_tickSecond)
-            m_toneReadiedFor.reset();
-        // A ringing loop held up by a box that waits for its answer comes round only when the
-        // box is answered; the tone must sound now, as after a click it fell silent at once.
-        if (m_ringing.active())
-            m_services.tone->play(static_cast<std::uint32_t>(BeepTone->GetValue()));
-    }
-    readyTone();
-    if (AlarmOn) {
-        TrayIcon1->setIconIndex(1);
-        Alarm();
-    }
-}
-
-std::optional<std::string> TForm1::catchUp(std::int64_t last)
-{
-    // Seconds without a tick of their own (the program was stopped, the machine was swapping,
-    // the wake from a sleep came late): what they were due to ring rings now, up to a gap of a
-    // few minutes; after a longer one (a suspend, a clock set forward) it is only said.
-    if (last == INT64_MIN)
-        return std::nullopt; // the first tick
-    const vexo::Clock& clock = *m_services.clock;
-    vexo::MissedSeconds missed = vexo::missedSeconds(last, m_tickSecond, AlarmView->list(),
-        m_timeSettings, [&clock](std::int64_t t) { return clock.at(t); });
-    if (missed.midnight)
-        MonthCalendar1->setSelectedDate(
-            QDate(missed.midnight->year, missed.midnight->month, missed.midnight->day));
-    if (!missed.passedOver.empty() && m_services.say)
-        m_services.say(vexo::passedOverText(missed));
-    return std::move(missed.ring);
-}
-
-void TForm1::readyTone()
-{
-    // An alarm due at the next second has its tone readied now, to begin on that second: opening
-    // the sound output takes tens of milliseconds, and a start written over the sound already
-    // playing races the server, which a busy machine may lose. While an alarm rings, the tone is
-    // on already. The index answers without reading the lines; the rare text it takes for a key
-    // that no line holds (two keys sharing a 64-bit hash) is called off by that second's tick.
-    if (m_tickSecond == INT64_MIN)
-        return; // no tick yet
-    const std::int64_t due = m_tickSecond + 1;
-    const bool mayRing = !AlarmOn && !m_alarmQueued && !m_ringing.active() && !m_closed
-        && vexo::alarmMayBeDue(AlarmView->list(), m_nextClockText);
-    // The clock is read again only for a second that may ring: each reading looks at the time
-    // zone's file, and the tick has just read it.
-    const std::int64_t in = mayRing ? due * 1000 - m_services.clock->now().epochMs : 0;
-    if (mayRing && in > 0) {
-        if (m_toneReadiedFor != due) {
-            m_services.tone->prepare(static_cast<std::uint32_t>(BeepTone->currentValue()),
-                std::chrono::milliseconds(in));
-            m_toneReadiedFor = due;
-        }
-    } else if (m_toneReadiedFor) {
-        m_services.tone->unprepare();
-        m_toneReadiedFor.reset();
-    }
+    m_core->tick();
 }
 
 void TForm1::TrayIcon1Click()
 {
-    Trace::event("tray-click");
-    AlarmOn = false;
-    TrayIcon1->setIconIndex(0);
-    // Silence now: the ringing loop may be held up under a box that waits for its answer, and
-    // would stop the tone only when the box is answered.
-    if (m_ringing.active())
-        m_services.tone->stop();
-    planSleep();
+    m_core->bellClicked();
 }
 
 void TForm1::Alarm()
 {
-    // A loop run inside the clock tick would hold Qt's timer for the tick itself, and the clock
-    // would stop while it rings; so the loop runs from a queued call right after the tick.
-    if (m_ringing.active() || m_alarmQueued)
-        return;
-    m_alarmQueued = true;
-    QMetaObject::invokeMethod(this, handled(&TForm1::runRingingLoop), Qt::QueuedConnection);
-}
-
-void TForm1::runRingingLoop()
-{
-    m_alarmQueued = false;
-    Trace::event("ring-start");
-    RingingPassTrace passes;
-    // A pass waits for the next event, or at the latest for this timer: the thread sleeps while
-    // nothing happens, and the alarm flag and the pitch are still asked a few times a second.
-    QTimer wake;
-    wake.start(kRingingPassTimeoutMs);
-    m_ringing.run({
-        .alarmOn = [this] { return AlarmOn && !m_closed; },
-        .beepTone = [this] { return BeepTone->GetValue(); },
-        .play = [this](std::uint32_t hz) { m_services.tone->play(hz); },
-        // The loop itself runs from a posted event, and Qt holds back the events posted before
-        // it (paint requests among them) from a nested processEvents; sending the posted events
-        // as well keeps the clock, the banner and the icon painted while it rings.
-        .processEvents =
-            [&] {
-                passes.time([] {
-                    QCoreApplication::processEvents(
-                        QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-                    QCoreApplication::sendPostedEvents();
-                });
-            },
-    });
-    m_services.tone->stop();
-    passes.report("ring-stop");
-    planSleep();
-}
-
-void TForm1::planSleep()
-{
-    if (m_closed) {
-        // Closing: the timers stop for good, and nothing may tick any more.
-        if (m_asleep)
-            m_sleep->cancel();
-        m_asleep = false;
-        return;
-    }
-    const bool wanted = m_sleep && m_hiddenByUser && !isVisible() && !AlarmOn && !m_ringing.active()
-        && !m_alarmQueued;
-    if (!wanted) {
-        if (m_asleep)
-            wakeUp();
-        return;
-    }
-    const vexo::LocalTime now = m_services.clock->now();
-    const std::int64_t second = vexo::floorSecond(now.epochMs);
-    // Asleep, the planned second has come or gone (the wake came late: a stall, a suspend; or
-    // something else woke the window first); awake, this second and any that went by without a
-    // tick (the program was stopped, say) have not had theirs. Either way they have it before
-    // the sleep passes them.
-    const bool tickDue = m_asleep ? second >= m_wakeSecond && second != m_tickSecond
-                                  : m_coveredSecond != INT64_MIN && second > m_coveredSecond;
-    if (tickDue) {
-        if (m_asleep)
-            tickAfterSleep();
-        else
-            Timer1Timer();
-        planSleep();
-        return;
-    }
-    m_agenda.update(AlarmView->list(), m_timeSettings);
-    const vexo::Clock& clock = *m_services.clock;
-    const std::int64_t wakeSecond = vexo::nextBusySecond(
-        second + 1, m_agenda, [&clock](std::int64_t t) { return clock.at(t); });
-    // Just after the second begins, as the clock's timer fires. Where nothing can wake the
-    // window, its timers go on.
-    if (!m_sleep->sleepUntil(wakeSecond * 1000 + vexo::kTickPhaseMs)) {
-        if (m_asleep)
-            wakeUp();
-        return;
-    }
-    m_wakeSecond = wakeSecond;
-    if (!m_asleep) {
-        // Nothing is drawn while hidden: the clock and the banner stop until something is due.
-        Timer1->stop();
-        StringTimer->stop();
-        m_asleep = true;
-        m_sleptAtMs = now.epochMs;
-        m_sleptAtSteadyMs = m_services.clock->steadyMs();
-    }
-    Trace::event("sleep", std::to_string(m_wakeSecond - second));
-}
-
-void TForm1::sleepEnded()
-{
-    // The planned second has come (or the clock was set past it, or the timer came late): the
-    // plan ticks it, as the clock's timer would have; after a clock set or a zone change it only
-    // plans again.
-    planSleep();
-}
-
-void TForm1::tickAfterSleep()
-{
-    // The seconds before the planned one had nothing due; those from it on that went by (the wake
-    // came late: a stall, a suspend) are made up for as after any late tick.
-    m_coveredSecond = m_wakeSecond - 1;
-    Timer1Timer();
-}
-
-void TForm1::wakeUp()
-{
-    m_sleep->cancel();
-    m_asleep = false;
-    // The banner moves on by the half-seconds that passed, as its timer would have moved it; the
-    // wall clock counts them unless it was set meanwhile.
-    const vexo::LocalTime now = m_services.clock->now();
-    const std::int64_t wall = now.epochMs - m_sleptAtMs;
-    const std::int64_t steady = m_services.clock->steadyMs() - m_sleptAtSteadyMs;
-    const std::int64_t period = StringTimer->interval();
-    const auto halfSeconds = [period](std::int64_t ms) {
-        // The timer fires just after each multiple of its period.
-        const std::int64_t t = ms - vexo::kTickPhaseMs;
-        return t / period - (t % period < 0 ? 1 : 0);
-    };
-    const std::int64_t ticks = std::abs(wall - steady) < 1000
-        ? halfSeconds(now.epochMs) - halfSeconds(m_sleptAtMs)
-        : steady / period;
-    const vexo::BannerStep step = vexo::bannerAfter(LastMessage, BannerPos, ticks);
-    if (step.caption)
-        Panel2->setCaption(toQString(*step.caption));
-    BannerPos = step.nextPos;
-    // The clock shows the second it would show; one that was due and has not ticked yet ticks.
-    const std::int64_t second = vexo::floorSecond(now.epochMs);
-    if (second >= m_wakeSecond && second != m_tickSecond) {
-        tickAfterSleep();
-    } else if (second != m_tickSecond) {
-        m_clockText = vexo::timeText(now.hour, now.minute, now.second, m_timeSettings);
-        CurTime->setTime(toQString(m_clockText));
-        // The sleep's plan had nothing due up to this second.
-        m_coveredSecond = second;
-    }
-    Timer1->start();
-    followBanner();
-    Trace::event("wake", std::to_string(ticks));
+    m_core->ring();
 }
 
 void TForm1::StringTimerTimer()
 {
-    vexo::BannerStep step = vexo::bannerTick(LastMessage, BannerPos);
-    if (step.caption)
-        Panel2->setCaption(toQString(*step.caption));
-    BannerPos = step.nextPos;
-}
-
-void TForm1::followBanner()
-{
-    // A text of six bytes or fewer (before any alarm has fired, say) leaves the caption and the
-    // position as they are on every tick: the timer would wake the program twice a second for
-    // nothing. It rests until the text changes, and then fires on the same half-seconds it
-    // would have fired on.
-    const vexo::BannerStep step = vexo::bannerTick(LastMessage, BannerPos);
-    const bool rests = !step.caption && step.nextPos == BannerPos;
-    if (rests || m_asleep || m_closed)
-        StringTimer->stop();
-    else if (!StringTimer->isActive())
-        StringTimer->start();
+    m_core->bannerTick();
 }
 
 void TForm1::FormCreate()
@@ -703,8 +474,7 @@ void TForm1::FormCreate()
 
 void TForm1::FormClose()
 {
-    m_closed = true;
-    AlarmOn = false;
+    m_core->close();
     AlarmView->purge();
     saveFiles(AlarmView->list());
 }
@@ -712,7 +482,7 @@ void TForm1::FormClose()
 bool TForm1::closeWithoutDisplay()
 {
     // On X11 the connection says whether it broke; Wayland's is not to be asked from here.
-    if (m_closed
+    if (m_core->closed()
         || (QGuiApplication::platformName() == QLatin1String("xcb")
             && !m_frame->connectionBroken()))
         return false;
@@ -788,7 +558,7 @@ void TForm1::Button1Click()
     }
     const QTime time = NewTime->time();
     AlarmView->addAlarm(
-        vexo::timeText(time.hour(), time.minute(), time.second(), m_timeSettings), message);
+        vexo::timeText(time.hour(), time.minute(), time.second(), m_core->timeSettings()), message);
 }
 
 void TForm1::Button2Click()
@@ -834,8 +604,7 @@ void TForm1::showEvent(QShowEvent* event)
         m_framePlaced = true;
         placeFrameBeforeMap();
     }
-    m_hiddenByUser = false;
-    planSleep();
+    m_core->windowShown();
 }
 
 void TForm1::hideEvent(QHideEvent* event)
@@ -843,20 +612,16 @@ void TForm1::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     // Minimised to the notification area, the window is hidden; a close hides it too, and
     // closeEvent comes first and marks it closed.
-    if (!event->spontaneous() && !m_closed) {
-        m_hiddenByUser = true;
-        planSleep();
-    }
+    if (!event->spontaneous() && !m_core->closed())
+        m_core->windowHidden();
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    if (!m_closed)
+    if (!m_core->closed())
         handle(&TForm1::FormClose);
     event->accept();
-    planSleep();
-    Timer1->stop();
-    StringTimer->stop();
+    m_core->stop();
     QCoreApplication::quit();
 }
 
@@ -871,9 +636,7 @@ void TForm1::changeEvent(QEvent* event)
         });
     }
     if (event->type() == QEvent::LocaleChange && m_services.timeSettings) {
-        m_timeSettings = m_services.timeSettings();
+        m_core->setTimeSettings(m_services.timeSettings());
         updateTimeFormat();
-        if (m_asleep)
-            planSleep();
     }
 }

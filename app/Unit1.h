@@ -2,13 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/alarm_clock.h"
 #include "app/clock_field.h"
 #include "app/pane_toggle.h"
-#include "app/wall_sleep.h"
 #include "engine/alarm_list.h"
 #include "engine/clock.h"
-#include "engine/ringing.h"
-#include "engine/sleep_plan.h"
 #include "engine/time_text.h"
 #include "files/stderr_line.h"
 #include "platform/tone.h"
@@ -77,6 +75,9 @@ public:
 
 class TForm1 : public QWidget {
     Q_OBJECT
+    // First of all: the window's state below lives in it.
+    std::unique_ptr<AlarmClock> m_core;
+
 public:
     // Builds the window (timers running, icon added), then runs FormCreate. Throws when the
     // window cannot be built.
@@ -109,10 +110,10 @@ public:
 
     // The window's state between events: whether the alarm rings, the banner's scroll position,
     // the message of the alarm that rang last and the banner text made from it.
-    bool AlarmOn = false;
-    std::int32_t BannerPos = 0;
-    std::string LastAlarmText;
-    std::string LastMessage;
+    bool& AlarmOn;
+    std::int32_t& BannerPos;
+    std::string& LastAlarmText;
+    std::string& LastMessage;
 
     void Timer1Timer();
     void TrayIcon1Click();
@@ -146,16 +147,16 @@ public:
     void SetLeft(int left) { placeAt(QPoint(left, Top())); }
     // The client size that the visible children take up.
     QSize contentSize() const;
-    bool ringing() const { return m_ringing.active(); }
-    const vexo::TimeSettings& timeSettings() const { return m_timeSettings; }
+    bool ringing() const { return m_core->ringing(); }
+    const vexo::TimeSettings& timeSettings() const { return m_core->timeSettings(); }
     // Shows the window again after it was minimised to the notification area.
     void restoreFromTray();
     // Hidden, the window sleeps until the next second at which the clock tick could ring, ready
     // the sound or move the calendar (then it ticks), or until the clock or zone is set, the
     // settings or the list change, an alarm rings, or the window is shown again.
-    bool asleep() const { return m_asleep; }
+    bool asleep() const { return m_core->asleep(); }
     // The second (since the Unix epoch) the sleep lasts until.
-    std::int64_t wakeSecond() const { return m_wakeSecond; }
+    std::int64_t wakeSecond() const { return m_core->wakeSecond(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -183,19 +184,9 @@ private:
     void createSettingsPane();
     // Names for assistive technology, the tab order and the first focus.
     void createAccessibility();
-    void runRingingLoop();
-    // Falls asleep, sleeps on with a new plan, or wakes up, as the window's state asks.
-    void planSleep();
-    void readyTone();
-    // What the seconds after `last` and before this tick's were due to ring, if a tick missed
-    // them.
-    std::optional<std::string> catchUp(std::int64_t last);
-    // The tick of the second a sleep was planned to end at, or of a later one.
-    void tickAfterSleep();
-    // Runs the banner's timer while the window is awake and a tick could change the banner.
-    void followBanner();
-    void wakeUp();
-    void sleepEnded();
+    // The alarm clock behind the window, and what it shows.
+    static std::unique_ptr<AlarmClock> makeCore(TForm1& form, FormServices& services);
+    void followCore();
     void saveFiles(const vexo::AlarmList& lines);
     void applySizingRule();
     void fitPanel1();
@@ -212,28 +203,6 @@ private:
     MessageBoxes& m_boxes;
     vexo::FileKeeper m_files;
     std::unique_ptr<TrayIcon> m_tray;
-    vexo::TimeSettings m_timeSettings;
-    vexo::RingingLoop m_ringing;
-    std::string m_clockText;
-    std::unique_ptr<WallSleep> m_sleep;
-    bool m_asleep = false;
-    bool m_hiddenByUser = false;
-    vexo::TickAgenda m_agenda;
-    std::int64_t m_wakeSecond = 0;
-    // The second the clock tick showed last.
-    std::int64_t m_tickSecond = INT64_MIN;
-    // The last second that needs no tick any more: it had its own, or a sleep's plan had nothing
-    // due in it. A tick after more than the next one makes up for those in between.
-    std::int64_t m_coveredSecond = INT64_MIN;
-    // The clock text of the second after it, and that second when its alarm's tone is readied.
-    std::string m_nextClockText;
-    std::optional<std::int64_t> m_toneReadiedFor;
-    // When the sleep began, on the wall clock and on a clock no one sets: the banner's missed
-    // half-seconds are counted from here.
-    std::int64_t m_sleptAtMs = 0;
-    std::int64_t m_sleptAtSteadyMs = 0;
-    bool m_alarmQueued = false;
-    bool m_closed = false;
     // The start sequence has run.
     bool m_created = false;
     // Where the settings file put the window.
