@@ -11,13 +11,14 @@
 #include "app/message_boxes.h"
 #include "app/month_calendar.h"
 #include "app/pane_toggle.h"
+#include "app/screen_pixels.h"
 #include "app/single_line.h"
 #include "app/spin_edit.h"
 #include "app/text_bytes.h"
 #include "app/time_picker.h"
-#include "app/trace.h"
 #include "app/tray_icon.h"
 #include "app/wall_timer.h"
+#include "app/window_font.h"
 #include "app/x11_frame.h"
 #include "engine/tick.h"
 #include "files/stderr_line.h"
@@ -27,8 +28,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHideEvent>
 #include <QLabel>
@@ -52,16 +51,6 @@ namespace {
 
 constexpr std::string_view kSection = "Settings";
 constexpr int kDefaultBeepTone = 700;
-// X11 carries window coordinates in 16 bits (Qt's X11 back-end clamps to this range too), and
-// near the ends of the int range Qt's own arithmetic on the window's rectangle overflows.
-constexpr int kPlaceableLimit = 32767;
-
-QPoint placeable(QPoint position)
-{
-    return { std::clamp(position.x(), -kPlaceableLimit, kPlaceableLimit),
-        std::clamp(position.y(), -kPlaceableLimit, kPlaceableLimit) };
-}
-
 template <typename Widget> Widget* place(Widget* widget, int left, int top, int width, int height)
 {
     widget->setGeometry(left, top, width, height);
@@ -74,62 +63,6 @@ QLabel* label(QWidget* parent, const char* text, int left, int top)
     result->adjustSize();
     result->move(left, top);
     return result;
-}
-
-// The face the layout was made for, else one with its metrics, else any sans-serif face. A face
-// that is not installed is left out of the list: for a first name it cannot find, Qt ranks every
-// installed face as a stand-in before it tries the next name, which costs a millisecond.
-QFont windowFont()
-{
-    static const QStringList families = [] {
-        QStringList names { QStringLiteral("Liberation Sans"), QStringLiteral("Arial") };
-        if (QFontDatabase::families().contains(
-                QStringLiteral("MS Sans Serif"), Qt::CaseInsensitive))
-            names.prepend(QStringLiteral("MS Sans Serif"));
-        return names;
-    }();
-    QFont font;
-    font.setFamilies(families);
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    return font;
-}
-
-// The settings file holds the window's position in the screen's own pixels; Qt places windows in
-// pixels scaled by the screen's ratio (1.5 on a 144-dpi screen). Qt keeps a screen's top-left
-// corner in the screen's pixels and scales what lies beyond it.
-QPoint toScreenPixels(QPoint scaled, const QScreen* screen)
-{
-    if (!screen)
-        return scaled;
-    const QPoint origin = screen->geometry().topLeft();
-    return origin + (scaled - origin) * screen->devicePixelRatio();
-}
-
-QPoint fromScreenPixels(QPoint screenPixels, const QScreen* screen)
-{
-    if (!screen)
-        return screenPixels;
-    const QPoint origin = screen->geometry().topLeft();
-    return origin + (screenPixels - origin) / screen->devicePixelRatio();
-}
-
-// The time picker shows the user's own time format.
-QString timeEditFormat(const vexo::TimeSettings& settings)
-{
-    QString hour = settings.hour24 ? QStringLiteral("H") : QStringLiteral("h");
-    if (settings.leadingZero)
-        hour += hour;
-    QString separator;
-    if (!settings.separator.empty())
-        separator = QLatin1Char('\'')
-            + toQString(settings.separator).replace(QLatin1Char('\''), QStringLiteral("''"))
-            + QLatin1Char('\'');
-    QString format = hour + separator + QStringLiteral("mm") + separator + QStringLiteral("ss");
-    if (!settings.hour24)
-        format = settings.designatorBefore ? QStringLiteral("AP ") + format
-                                           : format + QStringLiteral(" AP");
-    return format;
 }
 
 } // namespace
@@ -351,7 +284,7 @@ void TForm1::fitPanel1()
 
 void TForm1::updateTimeFormat()
 {
-    NewTime->setDisplayFormat(timeEditFormat(m_core->timeSettings()));
+    NewTime->setTimeFormat(m_core->timeSettings());
 }
 
 QSize TForm1::contentSize() const
@@ -374,7 +307,7 @@ void TForm1::placeAt(QPoint position)
 {
     m_position = position;
     const QPoint at = placeable(position);
-    move(fromScreenPixels(at, screenAt(at)));
+    move(fromScreenPixels(at, screenShowing(at, screen())));
     m_placedAt = pos();
     m_frame->forget();
 }
@@ -394,17 +327,6 @@ void TForm1::placeFrameBeforeMap()
         window->setFramePosition(geometry().topLeft());
     }
     m_frame->placeBeforeMap(placeable(m_position));
-}
-
-QScreen* TForm1::screenAt(QPoint screenPixels) const
-{
-    for (QScreen* candidate : QGuiApplication::screens()) {
-        const QRect area(candidate->geometry().topLeft(),
-            (QSizeF(candidate->geometry().size()) * candidate->devicePixelRatio()).toSize());
-        if (area.contains(screenPixels))
-            return candidate;
-    }
-    return screen();
 }
 
 void TForm1::applySizingRule()

@@ -194,8 +194,6 @@ private:
     // In the screen's own pixels, as the settings file holds them.
     QPoint position() const;
     void placeAt(QPoint position);
-    // The screen that shows a point given in screen pixels; the window's own when none does.
-    QScreen* screenAt(QPoint screenPixels) const;
     // Before the first map: the frame's corner goes to the position given, to the screen pixel.
     void placeFrameBeforeMap();
 

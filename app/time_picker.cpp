@@ -2,9 +2,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/time_picker.h"
 
+#include "app/text_bytes.h"
+
 #include <QKeyEvent>
 
 #include <algorithm>
+
+void TimePicker::setTimeFormat(const vexo::TimeSettings& settings)
+{
+    QString hour = settings.hour24 ? QStringLiteral("H") : QStringLiteral("h");
+    if (settings.leadingZero)
+        hour += hour;
+    QString separator;
+    if (!settings.separator.empty())
+        separator = QLatin1Char('\'')
+            + toQString(settings.separator).replace(QLatin1Char('\''), QStringLiteral("''"))
+            + QLatin1Char('\'');
+    QString format = hour + separator + QStringLiteral("mm") + separator + QStringLiteral("ss");
+    if (!settings.hour24)
+        format = settings.designatorBefore ? QStringLiteral("AP ") + format
+                                           : format + QStringLiteral(" AP");
+    setDisplayFormat(format);
+}
 
 void TimePicker::setSecondOfDay(int second)
 {

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "engine/time_text.h"
+
 #include <QTimeEdit>
 
 // A time field with one tab stop, like a date-time picker: Tab and Shift+Tab leave it at once,
@@ -21,6 +23,8 @@ public:
     void setSecondOfDay(int second);
     static int firstSecond() { return 0; }
     static int lastSecond() { return 24 * 60 * 60 - 1; }
+    // Shows the time in the user's own format.
+    void setTimeFormat(const vexo::TimeSettings& settings);
 
 protected:
     bool focusNextPrevChild(bool next) override;
