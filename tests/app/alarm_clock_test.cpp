@@ -12,14 +12,6 @@
 
 namespace {
 
-// The rig's clock stands at 7:30:00 of a day at this many milliseconds since the epoch.
-constexpr std::int64_t kSevenThirty = 1'797'000'000'000;
-
-std::int64_t epochMs(int hour, int minute, int second, int ms = 0)
-{
-    return kSevenThirty + ((hour * 60 + minute) * 60 + second - (7 * 60 + 30) * 60) * 1000LL + ms;
-}
-
 // An alarm clock over a list, with every service faked, and what it showed.
 struct ClockRig {
     FixedClock clock;
@@ -59,13 +51,6 @@ struct ClockRig {
         QObject::connect(core.get(), &AlarmClock::bellIndexChanged,
             [this](int index) { bells.push_back(index); });
     }
-
-    void at(int hour, int minute, int second, int ms)
-    {
-        clock.set(hour, minute, second);
-        clock.t.millisecond = ms;
-        clock.t.epochMs = epochMs(hour, minute, second, ms);
-    }
 };
 
 } // namespace
@@ -97,7 +82,7 @@ private slots:
         QFETCH(QString, rings);
         QFETCH(bool, midnight);
         ClockRig rig({ "7:30:05=Tea", "8:00:00=One", "8:00:00=Two" });
-        rig.at(at.hour(), at.minute(), at.second(), 300);
+        rig.clock.setTo(at.hour(), at.minute(), at.second(), 300);
         rig.core->tick();
         QCOMPARE(rig.texts, QStringList { text });
         QCOMPARE(rig.core->AlarmOn, !rings.isEmpty());
@@ -127,9 +112,9 @@ private slots:
         QFETCH(QTime, late);
         QFETCH(bool, rings);
         ClockRig rig({ "7:30:05=Tea" });
-        rig.at(7, 30, 0, 300);
+        rig.clock.setTo(7, 30, 0, 300);
         rig.core->tick();
-        rig.at(late.hour(), late.minute(), late.second(), 300);
+        rig.clock.setTo(late.hour(), late.minute(), late.second(), 300);
         rig.core->tick();
         QCOMPARE(rig.core->AlarmOn, rings);
         QCOMPARE(rig.core->LastAlarmText, std::string(rings ? "Tea" : ""));
@@ -144,7 +129,7 @@ private slots:
     void theToneIsReadiedAndCalledOff()
     {
         ClockRig rig({ "7:30:05=Tea" });
-        rig.at(7, 30, 4, 300);
+        rig.clock.setTo(7, 30, 4, 300);
         rig.core->tick();
         QCOMPARE(rig.tone.prepares, 1);
         QCOMPARE(rig.tone.preparedHz, 700U);
@@ -160,7 +145,7 @@ private slots:
         rig.core->listChanged();
         QCOMPARE(rig.tone.prepares, 2);
 
-        rig.at(7, 30, 5, 2);
+        rig.clock.setTo(7, 30, 5, 2);
         rig.core->tick();
         QVERIFY(rig.core->AlarmOn);
         QCOMPARE(rig.tone.unprepares, 1);
@@ -175,7 +160,7 @@ private slots:
     void theClickStopsTheTone()
     {
         ClockRig rig({ "7:30:05=Tea" });
-        rig.at(7, 30, 5, 300);
+        rig.clock.setTo(7, 30, 5, 300);
         rig.core->tick();
         bool soundingAfterClick = true;
         int stopsAtClick = -1;
@@ -200,7 +185,7 @@ private slots:
     {
         ClockRig rig({ "7:30:05=Tea" });
         rig.core->LastMessage = "0123456789abcdefghijklmnop";
-        rig.at(7, 30, 0, 300);
+        rig.clock.setTo(7, 30, 0, 300);
         rig.core->start();
         rig.core->tick();
         rig.core->windowHidden();
@@ -208,17 +193,17 @@ private slots:
         QVERIFY(!running(rig.core->Timer1));
         QVERIFY(!running(rig.core->StringTimer));
         // The second before the alarm's, to ready its tone; just after it begins.
-        QCOMPARE(rig.sleep->until, epochMs(7, 30, 4, 2));
+        QCOMPARE(rig.sleep->until, fixedDayMs(7, 30, 4, 2));
 
-        rig.at(7, 30, 4, 2);
+        rig.clock.setTo(7, 30, 4, 2);
         rig.sleep->wake();
         QCOMPARE(rig.texts.back(), QStringLiteral("7:30:04"));
         QCOMPARE(rig.tone.prepares, 1);
         QVERIFY(rig.core->asleep());
-        QCOMPARE(rig.sleep->until, epochMs(7, 30, 5, 2));
+        QCOMPARE(rig.sleep->until, fixedDayMs(7, 30, 5, 2));
 
         // Half-seconds at 0.502, 1.002 ... 4.502: 9 banner ticks missed.
-        rig.at(7, 30, 4, 800);
+        rig.clock.setTo(7, 30, 4, 800);
         rig.core->windowShown();
         QVERIFY(!rig.core->asleep());
         QCOMPARE(rig.sleep->until, std::nullopt);

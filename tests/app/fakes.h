@@ -23,10 +23,25 @@
 #include <string>
 #include <vector>
 
+// The milliseconds since the epoch at a time of the fixed clock's day, which it starts at 7:30:00
+// of; 24:00:00 is the next day's midnight.
+inline std::int64_t fixedDayMs(int hour, int minute, int second, int ms = 0)
+{
+    return 1'797'000'000'000 + ((hour * 60 + minute) * 60 + second - (7 * 60 + 30) * 60) * 1000LL
+        + ms;
+}
+
 // A clock that stands still at the time a test sets.
 struct FixedClock final : vexo::Clock {
-    vexo::LocalTime t { 2026, 12, 15, 7, 30, 0, 0, 1'797'000'000'000 };
+    vexo::LocalTime t { 2026, 12, 15, 7, 30, 0, 0, fixedDayMs(7, 30, 0) };
     vexo::LocalTime now() const override { return t; }
+    // Moves to a time of its own day, to the millisecond.
+    void setTo(int hour, int minute, int second, int ms)
+    {
+        set(hour, minute, second);
+        t.millisecond = ms;
+        t.epochMs = fixedDayMs(hour, minute, second, ms);
+    }
     // Moves the time of day, and the epoch's count with it, within the same day.
     void set(int hour, int minute, int second)
     {

@@ -12,25 +12,6 @@
 #include <QTest>
 #include <QTimer>
 
-namespace {
-
-// The rig's clock stands at 7:30:00 of a day at this many milliseconds since the epoch.
-constexpr std::int64_t kSevenThirty = 1'797'000'000'000;
-
-std::int64_t epochMs(int hour, int minute, int second, int ms = 0)
-{
-    return kSevenThirty + ((hour * 60 + minute) * 60 + second - (7 * 60 + 30) * 60) * 1000LL + ms;
-}
-
-void setClock(FixedClock& clock, int hour, int minute, int second, int ms)
-{
-    clock.set(hour, minute, second);
-    clock.t.millisecond = ms;
-    clock.t.epochMs = epochMs(hour, minute, second, ms);
-}
-
-} // namespace
-
 class SleepTest : public QObject {
     Q_OBJECT
 private slots:
@@ -39,7 +20,7 @@ private slots:
         FormRig rig;
         rig.alarms("7:30:05=Tea\r\n");
         TForm1& form = rig.start();
-        setClock(rig.clock, 7, 30, 0, 300);
+        rig.clock.setTo(7, 30, 0, 300);
         form.show();
         QVERIFY(!form.asleep());
         form.hide();
@@ -47,31 +28,31 @@ private slots:
         QVERIFY(!running(form.Timer1));
         QVERIFY(!running(form.StringTimer));
         // A second early, to ready the sound; just after the second begins, as the timer would.
-        QCOMPARE(rig.sleep->until, epochMs(7, 30, 4, 2));
+        QCOMPARE(rig.sleep->until, fixedDayMs(7, 30, 4, 2));
 
         // An alarm added meanwhile is planned for.
         form.AlarmView->addAlarm("7:30:02", "Earlier");
-        QCOMPARE(rig.sleep->until, epochMs(7, 30, 1, 2));
+        QCOMPARE(rig.sleep->until, fixedDayMs(7, 30, 1, 2));
         form.AlarmView->grid().select(2, 1);
         form.AlarmView->grid().deleteSelected();
         form.AlarmView->setLines(form.AlarmView->list());
-        QCOMPARE(rig.sleep->until, epochMs(7, 30, 4, 2));
+        QCOMPARE(rig.sleep->until, fixedDayMs(7, 30, 4, 2));
 
         // A clock set back wakes it: no tick, a new plan.
-        setClock(rig.clock, 7, 0, 0, 500);
+        rig.clock.setTo(7, 0, 0, 500);
         rig.sleep->wake();
         QVERIFY(form.asleep());
-        QCOMPARE(rig.sleep->until, epochMs(7, 30, 4, 2));
+        QCOMPARE(rig.sleep->until, fixedDayMs(7, 30, 4, 2));
         QCOMPARE(rig.tone.prepares, 0);
 
-        setClock(rig.clock, 7, 30, 4, 2);
+        rig.clock.setTo(7, 30, 4, 2);
         rig.sleep->wake();
         QCOMPARE(rig.tone.prepares, 1);
         QVERIFY(!form.AlarmOn);
-        QCOMPARE(rig.sleep->until, epochMs(7, 30, 5, 2));
+        QCOMPARE(rig.sleep->until, fixedDayMs(7, 30, 5, 2));
 
         // The alarm rings on its second; while it rings the timers run, as when shown.
-        setClock(rig.clock, 7, 30, 5, 3);
+        rig.clock.setTo(7, 30, 5, 3);
         rig.sleep->wake();
         QVERIFY(form.AlarmOn);
         QCOMPARE(form.LastAlarmText, std::string("Tea"));
@@ -84,7 +65,7 @@ private slots:
         rig.tray->click();
         QTRY_VERIFY(form.asleep());
         QVERIFY(!form.ringing());
-        QCOMPARE(rig.sleep->until, epochMs(24, 0, 0, 2));
+        QCOMPARE(rig.sleep->until, fixedDayMs(24, 0, 0, 2));
     }
 
     // Asleep until a later alarm, a clock set back ends the sleep at once (the sleep says the
@@ -94,20 +75,20 @@ private slots:
     {
         FormRig rig;
         rig.alarms("7:40:00=Early\r\n8:00:00=Late\r\n");
-        setClock(rig.clock, 7, 50, 0, 300);
+        rig.clock.setTo(7, 50, 0, 300);
         TForm1& form = rig.start();
         form.show();
         form.hide();
-        QCOMPARE(rig.sleep->until, epochMs(7, 59, 59, 2));
-        setClock(rig.clock, 7, 39, 50, 500);
+        QCOMPARE(rig.sleep->until, fixedDayMs(7, 59, 59, 2));
+        rig.clock.setTo(7, 39, 50, 500);
         rig.sleep->wake();
         QVERIFY(form.asleep());
-        QCOMPARE(rig.sleep->until, epochMs(7, 39, 59, 2));
+        QCOMPARE(rig.sleep->until, fixedDayMs(7, 39, 59, 2));
         QVERIFY(!form.AlarmOn);
-        setClock(rig.clock, 7, 39, 59, 2);
+        rig.clock.setTo(7, 39, 59, 2);
         rig.sleep->wake();
-        QCOMPARE(rig.sleep->until, epochMs(7, 40, 0, 2));
-        setClock(rig.clock, 7, 40, 0, 2);
+        QCOMPARE(rig.sleep->until, fixedDayMs(7, 40, 0, 2));
+        rig.clock.setTo(7, 40, 0, 2);
         rig.sleep->wake();
         QVERIFY(form.AlarmOn);
         QCOMPARE(form.LastAlarmText, std::string("Early"));
@@ -142,14 +123,14 @@ private slots:
         FormRig rig;
         rig.alarms("7:30:05=Tea\r\n");
         TForm1& form = rig.start();
-        setClock(rig.clock, 7, 30, 0, 300);
+        rig.clock.setTo(7, 30, 0, 300);
         form.Timer1Timer();
         form.show();
         if (how != "hide") {
             form.hide();
-            QCOMPARE(rig.sleep->until, epochMs(7, 30, 4, 2));
+            QCOMPARE(rig.sleep->until, fixedDayMs(7, 30, 4, 2));
         }
-        setClock(rig.clock, at.hour(), at.minute(), at.second(), 400);
+        rig.clock.setTo(at.hour(), at.minute(), at.second(), 400);
         if (how == "wake")
             rig.sleep->wake();
         else if (how == "restore")
@@ -181,7 +162,7 @@ private slots:
         FormRig rig;
         rig.ini("[Settings]\r\nLastMessage=0123456789abcdefghijklmnop\r\n");
         TForm1& form = rig.start();
-        setClock(rig.clock, 7, 30, 0, 300);
+        rig.clock.setTo(7, 30, 0, 300);
         form.StringTimerTimer();
         form.StringTimerTimer();
         form.show();
@@ -195,7 +176,7 @@ private slots:
                 want.caption = step.caption;
             want.nextPos = step.nextPos;
         }
-        setClock(rig.clock, 7, 30, 12, 800);
+        rig.clock.setTo(7, 30, 12, 800);
         form.restoreFromTray();
         QVERIFY(!form.asleep());
         QCOMPARE(form.BannerPos, want.nextPos);
@@ -233,7 +214,7 @@ private slots:
         QCOMPARE(form.BannerPos, 0);
         QVERIFY(!running(form.StringTimer));
 
-        setClock(rig.clock, 7, 30, 5, 300);
+        rig.clock.setTo(7, 30, 5, 300);
         form.Timer1Timer();
         QVERIFY(form.AlarmOn);
         QVERIFY(running(form.StringTimer));
@@ -274,12 +255,12 @@ private slots:
         rig.alarms("7:30:05=Tea\r\n");
         TForm1& form = rig.start();
         rig.sleep->refuse = true;
-        setClock(rig.clock, 7, 30, 0, 300);
+        rig.clock.setTo(7, 30, 0, 300);
         form.show();
         form.hide();
         QVERIFY(!form.asleep());
         QVERIFY(running(form.Timer1));
-        setClock(rig.clock, 7, 30, 5, 2);
+        rig.clock.setTo(7, 30, 5, 2);
         form.Timer1Timer();
         QVERIFY(form.AlarmOn);
     }
