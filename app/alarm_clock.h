@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/wall_sleep.h"
+#include "app/desktop/wall_sleep.h"
 #include "engine/alarm_list.h"
 #include "engine/banner.h"
 #include "engine/clock.h"

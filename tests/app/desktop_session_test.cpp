@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the program reads of the desktop session: the Qt platform it asks for, and which host keeps
 // the notification area's watcher, on a private bus with names owned as a desktop owns them.
-#include "app/desktop_session.h"
+#include "app/desktop/desktop_session.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

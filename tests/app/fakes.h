@@ -4,9 +4,9 @@
 
 #include "app/Unit1.h"
 #include "app/application.h"
+#include "app/desktop/tray_icon.h"
+#include "app/desktop/wall_sleep.h"
 #include "app/message_boxes.h"
-#include "app/tray_icon.h"
-#include "app/wall_sleep.h"
 #include "app/wall_timer.h"
 #include "engine/clock.h"
 #include "platform/tone.h"

@@ -8,8 +8,8 @@
 
 #include "app/alarm_grid.h"
 #include "app/banner_panel.h"
+#include "app/desktop/session.h"
 #include "app/month_calendar.h"
-#include "app/session.h"
 #include "app/spin_edit.h"
 #include "app/time_picker.h"
 #include "app/wall_timer.h"

@@ -5,7 +5,7 @@
 // file of a folder of the test's own, which tools replace by a rename.
 #include "fakes.h"
 
-#include "app/wall_sleep.h"
+#include "app/desktop/wall_sleep.h"
 
 #include <QDateTime>
 #include <QFile>

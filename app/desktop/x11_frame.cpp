@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2027 The Vexo alarm developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/x11_frame.h"
+#include "app/desktop/x11_frame.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

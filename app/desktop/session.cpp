@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2027 The Vexo alarm developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/session.h"
+#include "app/desktop/session.h"
 
 #include "app/Unit1.h"
 

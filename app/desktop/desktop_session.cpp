@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2027 The Vexo alarm developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/desktop_session.h"
+#include "app/desktop/desktop_session.h"
 
 #include "files/stderr_line.h"
 #include "platform/environment.h"

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2027 The Vexo alarm developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/status_notifier_item.h"
+#include "app/desktop/status_notifier_item.h"
 
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2027 The Vexo alarm developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/wall_sleep.h"
+#include "app/desktop/wall_sleep.h"
 
 #include <QSocketNotifier>
 

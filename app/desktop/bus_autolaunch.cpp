@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2027 The Vexo alarm developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/bus_autolaunch.h"
+#include "app/desktop/bus_autolaunch.h"
 
 #include "platform/environment.h"
 

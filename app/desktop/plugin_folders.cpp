@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2027 The Vexo alarm developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/plugin_folders.h"
+#include "app/desktop/plugin_folders.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -1,12 +1,12 @@
 // SPDX-FileCopyrightText: 2027 The Vexo alarm developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/tray_icon.h"
+#include "app/desktop/tray_icon.h"
 
-#include "app/desktop_session.h"
+#include "app/desktop/desktop_session.h"
+#include "app/desktop/status_notifier_item.h"
+#include "app/desktop/tray_hints.h"
 #include "app/icons.h"
-#include "app/status_notifier_item.h"
 #include "app/tray_clicks.h"
-#include "app/tray_hints.h"
 #include "files/stderr_line.h"
 #include "platform/environment.h"
 
