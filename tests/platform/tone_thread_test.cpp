@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/tone_thread.h"
 
-#include "platform/pulse_sink.h"
 #include "platform/sine.h"
 #include "platform/tone.h"
 #include "platform/tone_queue.h"
