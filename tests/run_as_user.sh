@@ -26,6 +26,9 @@ printf '6:30:00=from root\r\n' > "$dir/root-folder/Alarms.alm"
 chmod 0644 "$dir/root-folder/Alarms.alm"
 chown 61234:61234 "$dir/tmp" "$dir/linked"
 chmod 0700 "$dir/tmp" "$dir/linked"
+# In a folder of its own too: ctest's, in the build, may lie where only root can enter (a checkout
+# in a private home), and a test that leaves the current folder comes back to it.
+cd "$dir/tmp"
 exec env -i PATH=/usr/bin:/bin LC_ALL=C TMPDIR="$dir/tmp" HOME="$dir/tmp" \
     VEXO_ROOT_FOLDER_LINK="$dir/root-link" VEXO_ROOT_FOLDER="$dir/root-folder" ASAN_OPTIONS="${ASAN_OPTIONS:-}" \
     UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
