@@ -17,6 +17,7 @@
 #include "app/spin_edit.h"
 #include "app/text_bytes.h"
 #include "app/time_picker.h"
+#include "app/tray_minimise.h"
 #include "app/wall_timer.h"
 #include "app/window_font.h"
 #include "engine/grid_state.h"
@@ -24,17 +25,16 @@
 #include "settings/profile_file.h"
 
 #include <QAbstractItemModel>
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTimer>
 
 TrayIconError::TrayIconError()
     : std::runtime_error(
@@ -431,22 +431,8 @@ void TForm1::restoreFromTray()
 {
     // A box of the start sequence lets the bell's clicks through; the window itself shows only
     // once the start sequence has placed it.
-    if (!m_created)
-        return;
-    if (isMinimized() || isHidden()) {
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-        show();
-    }
-    raise();
-    activateWindow();
-    // A box that waits for its answer comes back with the window (a window manager minimises
-    // it with the window it belongs to), in front of it.
-    if (QWidget* box = QApplication::activeModalWidget(); box && box != this) {
-        box->setWindowState(box->windowState() & ~Qt::WindowMinimized);
-        box->show();
-        box->raise();
-        box->activateWindow();
-    }
+    if (m_created)
+        restoreMinimised(*this);
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -477,13 +463,8 @@ void TForm1::closeEvent(QCloseEvent* event)
 void TForm1::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && isVisible()) {
-        // Minimised, only the notification-area icon is left: no window, no taskbar entry.
-        QTimer::singleShot(0, this, [this] {
-            if (isMinimized())
-                hide();
-        });
-    }
+    if (event->type() == QEvent::WindowStateChange)
+        hideWhenMinimised(*this);
     if (event->type() == QEvent::LocaleChange && m_services.timeSettings) {
         m_core->setTimeSettings(m_services.timeSettings());
         updateTimeFormat();
