@@ -13,33 +13,28 @@
 #include "app/message_boxes.h"
 #include "app/month_calendar.h"
 #include "app/pane_toggle.h"
-#include "app/screen_pixels.h"
 #include "app/single_line.h"
 #include "app/spin_edit.h"
 #include "app/text_bytes.h"
 #include "app/time_picker.h"
+#include "app/tray_minimise.h"
 #include "app/wall_timer.h"
 #include "app/window_font.h"
-#include "engine/tick.h"
+#include "engine/grid_state.h"
 #include "files/stderr_line.h"
 #include "settings/profile_file.h"
 
 #include <QAbstractItemModel>
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
-#include <QTimer>
-#include <QWindow>
-
-#include <algorithm>
 
 TrayIconError::TrayIconError()
     : std::runtime_error(
@@ -102,7 +97,7 @@ TForm1::TForm1(FormServices services)
     , m_files(m_services.filePlaces
               ? *m_services.filePlaces
               : vexo::FilePlaces(m_services.executablePath, m_services.userFilesFolder))
-    , m_frame(std::make_unique<X11Frame>(*this))
+    , m_placement(*this, m_services.compositorPlacesWindow)
 {
     m_boxes.setOwner(this);
     m_core->setTimeSettings(
@@ -122,7 +117,7 @@ TForm1::TForm1(FormServices services)
     handle(&TForm1::FormCreate);
     m_core->followBanner();
     m_created = true;
-    applySizingRule();
+    m_placement.applySizingRule();
 }
 
 TForm1::~TForm1() = default;
@@ -287,73 +282,10 @@ void TForm1::updateTimeFormat()
     NewTime->setTimeFormat(m_core->timeSettings());
 }
 
-QSize TForm1::contentSize() const
-{
-    const QRect children = childrenRect();
-    return { children.right() + 1, children.bottom() + 1 };
-}
-
-QPoint TForm1::position() const
-{
-    // Where the window manager drew the frame, to the pixel; the position given while the frame
-    // stands where it was placed for it.
-    if (!m_services.compositorPlacesWindow)
-        if (const std::optional<QPoint> frame = m_frame->origin())
-            return *frame == placeable(m_position) ? m_position : *frame;
-    return pos() == m_placedAt ? m_position : toScreenPixels(pos(), screen());
-}
-
-void TForm1::placeAt(QPoint position)
-{
-    m_position = position;
-    const QPoint at = placeable(position);
-    move(fromScreenPixels(at, screenShowing(at, screen())));
-    m_placedAt = pos();
-    m_frame->forget();
-}
-
-void TForm1::placeFrameBeforeMap()
-{
-    if (m_services.compositorPlacesWindow || pos() != m_placedAt)
-        return;
-    // Qt asks the window manager to put the frame's corner at the window's position only for a
-    // window whose native window is made at its first show; a box shown before it (the start
-    // sequence's) made it earlier, and the inner corner would stand there instead, the title bar
-    // above it off the screen.
-    if (QWindow* window = windowHandle()) {
-        // The native window is brought to the widget's geometry first: one that differs would be
-        // set again at the show, by the inner corner.
-        window->setGeometry(geometry());
-        window->setFramePosition(geometry().topLeft());
-    }
-    m_frame->placeBeforeMap(placeable(m_position));
-}
-
-void TForm1::applySizingRule()
-{
-    if (m_sizing)
-        return;
-    m_sizing = true;
-    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
-        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
-    if (size() != contentSize()) {
-        // Qt sends the position with the size, rounded in its scaled coordinates: on a scaled
-        // screen the window would move by a pixel at each resize.
-        const std::optional<QPoint> frame
-            = m_services.compositorPlacesWindow ? std::nullopt : m_frame->origin();
-        resize(contentSize());
-        if (frame)
-            m_frame->moveTo(*frame);
-    }
-    m_sizing = false;
-}
-
 void TForm1::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    // Any size but the content's (a dragged frame, a maximised window) is given back.
-    if (!m_sizing && size() != contentSize())
-        QTimer::singleShot(0, this, [this] { applySizingRule(); });
+    m_placement.resized();
 }
 
 void TForm1::Timer1Timer()
@@ -406,7 +338,7 @@ bool TForm1::closeWithoutDisplay()
     // On X11 the connection says whether it broke; Wayland's is not to be asked from here.
     if (m_core->closed()
         || (QGuiApplication::platformName() == QLatin1String("xcb")
-            && !m_frame->connectionBroken()))
+            && !X11Frame::connectionBroken()))
         return false;
     try {
         FormClose();
@@ -438,7 +370,7 @@ void TForm1::LoadSettings()
     CheckBox1->setChecked(ini.readBool("Message", true));
     SetTop(ini.readInteger("FormTop", 10));
     SetLeft(ini.readInteger("FormLeft", 10));
-    m_loadedPosition = position();
+    m_placement.rememberLoaded();
     BeepTone->SetValue(ini.readInteger("BeepTone", kDefaultBeepTone));
     LastMessage = ini.readString("LastMessage", "");
     Panel2->setMessage(toQString(LastMessage));
@@ -448,8 +380,7 @@ void TForm1::SaveSettings(vexo::ProfileFile& ini)
 {
     // The keeper flushes the five keys to the file together once they are written.
     ini.writeBool(kSection, "Message", CheckBox1->isChecked());
-    const QPoint saved
-        = m_services.compositorPlacesWindow && m_loadedPosition ? *m_loadedPosition : position();
+    const QPoint saved = m_placement.savedPosition();
     ini.writeInteger(kSection, "FormTop", saved.y());
     ini.writeInteger(kSection, "FormLeft", saved.x());
     ini.writeInteger(kSection, "BeepTone", BeepTone->GetValue());
@@ -488,7 +419,7 @@ void TForm1::Button2Click()
     GroupBox1->setVisible(GroupBox1->isHidden());
     GroupBox2->setVisible(GroupBox2->isHidden());
     Button2->setPanesOpen(!GroupBox1->isHidden());
-    applySizingRule();
+    m_placement.applySizingRule();
 }
 
 void TForm1::Button3Click()
@@ -500,32 +431,14 @@ void TForm1::restoreFromTray()
 {
     // A box of the start sequence lets the bell's clicks through; the window itself shows only
     // once the start sequence has placed it.
-    if (!m_created)
-        return;
-    if (isMinimized() || isHidden()) {
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-        show();
-    }
-    raise();
-    activateWindow();
-    // A box that waits for its answer comes back with the window (a window manager minimises
-    // it with the window it belongs to), in front of it.
-    if (QWidget* box = QApplication::activeModalWidget(); box && box != this) {
-        box->setWindowState(box->windowState() & ~Qt::WindowMinimized);
-        box->show();
-        box->raise();
-        box->activateWindow();
-    }
+    if (m_created)
+        restoreMinimised(*this);
 }
 
 void TForm1::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // Sent before the window is mapped.
-    if (!m_framePlaced && !event->spontaneous()) {
-        m_framePlaced = true;
-        placeFrameBeforeMap();
-    }
+    m_placement.shown(*event);
     m_core->windowShown();
 }
 
@@ -550,13 +463,8 @@ void TForm1::closeEvent(QCloseEvent* event)
 void TForm1::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && isVisible()) {
-        // Minimised, only the notification-area icon is left: no window, no taskbar entry.
-        QTimer::singleShot(0, this, [this] {
-            if (isMinimized())
-                hide();
-        });
-    }
+    if (event->type() == QEvent::WindowStateChange)
+        hideWhenMinimised(*this);
     if (event->type() == QEvent::LocaleChange && m_services.timeSettings) {
         m_core->setTimeSettings(m_services.timeSettings());
         updateTimeFormat();

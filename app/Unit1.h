@@ -5,6 +5,7 @@
 #include "app/alarm_clock.h"
 #include "app/clock_field.h"
 #include "app/pane_toggle.h"
+#include "app/window_placement.h"
 #include "engine/alarm_list.h"
 #include "engine/clock.h"
 #include "engine/time_text.h"
@@ -38,7 +39,6 @@ class WallTimer;
 class TCSpinEdit;
 class TimePicker;
 class TrayIcon;
-class X11Frame;
 
 // What the window needs of the machine; the program entry passes the real services, tests pass
 // fakes.
@@ -141,12 +141,12 @@ public:
     // Top and Left of the window in screen pixels, as the settings file holds them (on a scaled
     // screen Qt's own coordinates are smaller by the screen's ratio). A position beyond what the
     // window system can place is kept here while the window stands as near to it as it can.
-    int Top() const { return position().y(); }
-    int Left() const { return position().x(); }
-    void SetTop(int top) { placeAt(QPoint(Left(), top)); }
-    void SetLeft(int left) { placeAt(QPoint(left, Top())); }
+    int Top() const { return m_placement.position().y(); }
+    int Left() const { return m_placement.position().x(); }
+    void SetTop(int top) { m_placement.placeAt(QPoint(Left(), top)); }
+    void SetLeft(int left) { m_placement.placeAt(QPoint(left, Top())); }
     // The client size that the visible children take up.
-    QSize contentSize() const;
+    QSize contentSize() const { return m_placement.contentSize(); }
     bool ringing() const { return m_core->ringing(); }
     const vexo::TimeSettings& timeSettings() const { return m_core->timeSettings(); }
     // Shows the window again after it was minimised to the notification area.
@@ -188,14 +188,8 @@ private:
     static std::unique_ptr<AlarmClock> makeCore(TForm1& form, FormServices& services);
     void followCore();
     void saveFiles(const vexo::AlarmList& lines);
-    void applySizingRule();
     void fitPanel1();
     void updateTimeFormat();
-    // In the screen's own pixels, as the settings file holds them.
-    QPoint position() const;
-    void placeAt(QPoint position);
-    // Before the first map: the frame's corner goes to the position given, to the screen pixel.
-    void placeFrameBeforeMap();
 
     FormServices m_services;
     MessageBoxes& m_boxes;
@@ -203,15 +197,6 @@ private:
     std::unique_ptr<TrayIcon> m_tray;
     // The start sequence has run.
     bool m_created = false;
-    // Where the settings file put the window.
-    std::optional<QPoint> m_loadedPosition;
-    bool m_sizing = false;
-    // The position last given, and where the window went for it: until the window moves, the
-    // position given is its position.
-    QPoint m_position;
-    QPoint m_placedAt;
-    // Where the window manager drew the frame, read from the X server.
-    std::unique_ptr<X11Frame> m_frame;
-    // The first show has placed the frame.
-    bool m_framePlaced = false;
+    // Where the window stands and the size it takes.
+    WindowPlacement m_placement;
 };

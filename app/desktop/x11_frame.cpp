@@ -67,7 +67,7 @@ X11Frame::~X11Frame()
         QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
-bool X11Frame::connectionBroken() const
+bool X11Frame::connectionBroken()
 {
     xcb_connection_t* c = connection();
     return c && xcb_connection_has_error(c) != 0;

@@ -35,7 +35,7 @@ public:
     // The window was moved by the program: what was read no longer holds.
     void forget();
     // The connection to the X server is gone (the server ended): nothing more can be read.
-    bool connectionBroken() const;
+    static bool connectionBroken();
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
