@@ -42,27 +42,28 @@ def exit_status(returncode):
 def shoot(desk, app):
     """Answers the first start's box, then saves a screenshot of the display and prints its path."""
     def shown():
-        return app.poll() is not None or desk.visible_boxes() or desk.main_window()
+        return app.poll() is not None or desk.screen.visible_boxes() or desk.screen.main_window()
 
     # On a first start the program says that it found no alarms file before it shows its window:
     # answer that box as a user would, so that the screenshot shows the window.
     def window_alone():
         # The answered box may still show for a moment: what counts is the window without it.
-        return app.poll() is not None or (not desk.visible_boxes() and desk.main_window())
+        return app.poll() is not None or (not desk.screen.visible_boxes()
+                                          and desk.screen.main_window())
 
     rig.poll(shown, SHOW_TIMEOUT)
-    if app.poll() is None and desk.visible_boxes():
-        desk.answer_box()
+    if app.poll() is None and desk.screen.visible_boxes():
+        desk.screen.answer_box()
         rig.poll(window_alone, SHOW_TIMEOUT)
     if app.poll() is not None:
         return  # nothing left to show; the program said why on stderr
     # The window paints a moment after it maps.
-    window = desk.main_window()
+    window = desk.screen.main_window()
     if window:
-        rig.poll(lambda: len(desk.pixels(window)) >= PAINTED_COLOURS, SHOW_TIMEOUT)
+        rig.poll(lambda: len(desk.screen.pixels(window)) >= PAINTED_COLOURS, SHOW_TIMEOUT)
     handle, shot = tempfile.mkstemp(prefix="vexo-alarm-", suffix=".png")
     os.close(handle)
-    shutil.copyfile(desk.screenshot("screen"), shot)
+    shutil.copyfile(desk.screen.screenshot("screen"), shot)
     if os.path.getsize(shot) == 0:
         raise OSError("the screenshot is empty")
     print(f"Screenshot: {shot}", flush=True)
@@ -89,9 +90,8 @@ def main():
     status = 1
     shot_failed = False
     try:
-        desk.start_display()
-        desk.start_tray()
-        env = dict(os.environ, DISPLAY=desk.display)
+        desk.desktop.start()
+        env = dict(os.environ, DISPLAY=desk.desktop.display)
         env.pop("WAYLAND_DISPLAY", None)
         # No session bus: Qt would otherwise start a D-Bus daemon that outlives it.
         env["DBUS_SESSION_BUS_ADDRESS"] = "disabled:"
@@ -103,8 +103,8 @@ def main():
             print(f"Screenshot failed: {error}", file=sys.stderr, flush=True)
             shot_failed = True
         if app.poll() is None:
-            print(f"Vexo alarm is running on the virtual display {desk.display}; press Ctrl+C to "
-                  "close it.", flush=True)
+            print(f"Vexo alarm is running on the virtual display {desk.desktop.display}; press "
+                  "Ctrl+C to close it.", flush=True)
         status = exit_status(app.wait())
     except KeyboardInterrupt:
         status = 128 + signal.SIGINT

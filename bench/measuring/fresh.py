@@ -51,7 +51,7 @@ def fresh_ring(rig, tag, player, load):
     moment."""
     desk = rig.desk
     server_started = time.time()
-    desk.start_audio()
+    desk.audio.start_pulseaudio()
     server = desk.process("pulseaudio")
     busy, recorder = [], None
     try:
@@ -68,7 +68,7 @@ def fresh_ring(rig, tag, player, load):
         if load:
             os.sched_setaffinity(proc.pid, FRESH_CPUS)
         time.sleep(max(0.0, started + moment_after + FRESH_RECORD_AFTER_S - time.time()))
-        recorder = desk.start_recorder(os.path.join(rig.results, f"{tag}.wav"))
+        recorder = desk.audio.start_recorder(os.path.join(rig.results, f"{tag}.wav"))
         proc.wait(timeout=60)
         time.sleep(0.3)
         rec = recorder.stop()

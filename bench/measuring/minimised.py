@@ -26,7 +26,7 @@ def measure(rig, length):
     # The span begins once Qt's pooled worker threads of the start have ended (they end after
     # 30 s without work), so that it shows the steady state.
     warm = length["minimised_warm"]
-    desk.start_window_manager()
+    desk.desktop.start_window_manager()
     procs = {}
     try:
         alarm = int(time.time()) + warm + int(interval) + AFTER_S
@@ -70,12 +70,12 @@ def hide(desk):
     """Minimises the program's window once both windows show."""
     # The window manager reparents both windows into frames of its own, which the map waiter
     # does not look into: the rig's probes find the windows themselves.
-    main = e2e.wait_until(desk.main_window, 30, "the main window")
+    main = e2e.wait_until(desk.screen.main_window, 30, "the main window")
     e2e.wait_until(lambda: desk.run(["xdotool", "search", "--onlyvisible", "--name",
                                      f"^{BASELINE_TITLE}$"]).stdout.strip(), 30,
                    "the bare window")
-    desk.xdotool("windowminimize", "--sync", str(main.id))
-    e2e.wait_until(lambda: not desk.main_window(), 10, "the window to hide")
+    desk.screen.xdotool("windowminimize", "--sync", str(main.id))
+    e2e.wait_until(lambda: not desk.screen.main_window(), 10, "the window to hide")
 
 
 def thread_span(before, after):

@@ -94,7 +94,7 @@ class Ring:
         self.tag = tag
         self.trace = os.path.join(rig.results, f"{tag}-trace.err")
         self.wav = os.path.join(rig.results, f"{tag}.wav")
-        env = dict(rig.env, PULSE_SERVER=f"unix:{self.desk.pulse_socket}")
+        env = dict(rig.env, PULSE_SERVER=f"unix:{self.desk.audio.socket}")
         self.program = rig.ours_folder(tag, self.alarms_line)
         self.ours = rig.start([self.program], log=self.trace, env=env)
         self.recorder = self.watch = None
@@ -110,7 +110,7 @@ class Ring:
         time.sleep(pause)
         self.watch = SizeWatch(self.wav)
         self.watch.start()
-        self.recorder = self.desk.start_recorder(self.wav)
+        self.recorder = self.desk.audio.start_recorder(self.wav)
         if busy:
             self.desk.start_busy_loops(2)
         self.start = wait_trace(self.trace, "ring-start", self.alarm + 5 - time.time())
@@ -133,7 +133,7 @@ class Ring:
 
     def click(self):
         """Clicks the bell; ms from the press to the program's taking it."""
-        self.pressed = self.desk.click_icon_timed()
+        self.pressed = self.desk.screen.click_icon_timed()
         self.click_trace = wait_trace(self.trace, "tray-click", 5)
         if not self.click_trace:
             raise RuntimeError("a click on the icon was not taken")
@@ -143,7 +143,7 @@ class Ring:
         """With the server stopped: the bell turning yellow, then the end by TERM and whether it
         saved both files."""
         result = {}
-        yellow = e2e.poll(lambda: self.desk.icon_colour() == "yellow", 5.0, interval=0.01)
+        yellow = e2e.poll(lambda: self.desk.screen.icon_colour() == "yellow", 5.0, interval=0.01)
         result["click_to_yellow_seen_ms"] = (time.time() - self.pressed) * 1000 if yellow else None
         terminated = time.time()
         self.ours.send_signal(signal.SIGTERM)

@@ -37,7 +37,7 @@ def measure(rig, length):
     log("ringing: an alarm on a PulseAudio null sink, then with both cores busy at low priority, "
         "then with the server stopped mid-ring")
     desk = rig.desk
-    desk.start_audio()
+    desk.audio.start_pulseaudio()
     try:
         lead = length["lead"]
         result = ring_once(rig, "ringing", ring_s=length["ring"], lead_s=lead)
@@ -64,7 +64,7 @@ def measure(rig, length):
 
 
 def on_pipewire(rig, length):
-    rig.desk.start_pipewire()
+    rig.desk.audio.start_pipewire()
     pipewire = ring_once(rig, "ringing-pipewire", ring_s=length["ring_busy"],
                          server="pipewire-pulse", lead_s=length["lead"])
     pipewire["sink_ahead_ms"] = sink_latency_ms(

@@ -66,10 +66,9 @@ class Bench:
     def start_desktop(self):
         """The display and the tray host, started by the end-to-end rig: one definition of each
         process the project starts."""
-        self.desk.start_display()
-        self.desk.start_tray()
+        self.desk.desktop.start()
         self.env = dict(self.desk.base_env(), QT_QPA_PLATFORM="xcb")
-        self.display = self.desk.display
+        self.display = self.desk.desktop.display
         log(f"virtual display {self.display}")
 
     def check_desktop(self):

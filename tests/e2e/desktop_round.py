@@ -34,23 +34,23 @@ class Host:
         args = ["mousemove", str(at[0]), str(at[1]), "click"]
         if count > 1:
             args += ["--repeat", str(count), "--delay", "80"]
-        r.xdotool(*args, str(button))
+        r.screen.xdotool(*args, str(button))
 
     def rest(self, r, at):
         """The pointer moved onto the bell, where it stays for the clicks."""
-        r.xdotool("mousemove", str(at[0]), str(at[1]))
+        r.screen.xdotool("mousemove", str(at[0]), str(at[1]))
 
 
 def settled_colour(r, host):
     """The bell's colour as the program shows it: a StatusNotifierItem's picture as the host reads
     it (Plasma draws an item it was clicked on lighter for a while), or on XEmbed the icon on the
     screen with the pointer away, once drawn alike twice."""
-    if r.sni_items():
-        return r.sni_icon_colour()
+    if r.sni.items():
+        return r.sni.icon_colour()
     host.rest(r, AWAY)
     last = None
     for _ in range(20):
-        bell = r.bell_on_screen(host.area)
+        bell = r.screen.bell(host.area)
         colour = bell.colour if bell else "no bell"
         if colour == last:
             return colour
@@ -68,8 +68,8 @@ def bell_round(test, r, host, message, start=None):
     found = {}
 
     def ready():
-        found["main"] = wait_until(r.main_window, 40, "the main window")
-        found["bell"] = wait_until(lambda: r.bell_on_screen(host.area), 30,
+        found["main"] = wait_until(r.screen.main_window, 40, "the main window")
+        found["bell"] = wait_until(lambda: r.screen.bell(host.area), 30,
                                    "the bell in the notification area")
     alarm = r.start_with_alarm(lambda at: time_text(at) + message + b"\r\n", ready, 15, start)
     main, bell = found["main"], found["bell"]
@@ -77,23 +77,23 @@ def bell_round(test, r, host, message, start=None):
     test.assertEqual(bell.colour, "yellow", "quiet before the alarm")
     test.assertEqual(bell.foreign, {}, f"a blurred bell: {bell}")
     if SHOTS:
-        r.save_zoomed(bell, os.path.join(SHOTS, f"{host.name}-quiet.png"))
+        r.screen.save_zoomed(bell, os.path.join(SHOTS, f"{host.name}-quiet.png"))
 
-    test.assertTrue(poll(lambda: (r.bell_on_screen(host.area) or bell).colour == "red",
+    test.assertTrue(poll(lambda: (r.screen.bell(host.area) or bell).colour == "red",
                          alarm - time.time() + 4), "the alarm did not ring")
-    ringing = r.bell_on_screen(host.area)
+    ringing = r.screen.bell(host.area)
     test.assertEqual(ringing.foreign, {}, f"a blurred ringing bell: {ringing}")
     if SHOTS:
-        r.save_zoomed(ringing, os.path.join(SHOTS, f"{host.name}-ringing.png"))
+        r.screen.save_zoomed(ringing, os.path.join(SHOTS, f"{host.name}-ringing.png"))
 
     # The right and the middle button: no click, and no menu, empty or not.
     host.rest(r, ringing.centre)
     time.sleep(APART)
-    before = r.screen_pixels(host.menu_area)
+    before = r.screen.colours(host.menu_area)
     for button in (3, 2):
         host.click(r, ringing.centre, button)
         time.sleep(APART)
-        changed = sum(1 for p, c in r.screen_pixels(host.menu_area).items()
+        changed = sum(1 for p, c in r.screen.colours(host.menu_area).items()
                       if before.get(p) != c)
         test.assertEqual(changed, 0, f"button {button} opened something by the bell "
                                      f"({changed} pixels changed)")
@@ -102,24 +102,24 @@ def bell_round(test, r, host, message, start=None):
     host.click(r, ringing.centre)
     test.assertTrue(poll(lambda: settled_colour(r, host) == "yellow", 5),
                     "a left click did not acknowledge")
-    test.assertEqual(r.main_window().id, main.id, "a click changed the window")
+    test.assertEqual(r.screen.main_window().id, main.id, "a click changed the window")
     time.sleep(APART)
 
     for button in (1, 3):
-        r.xdotool("windowminimize", "--sync", str(main.id))
-        wait_until(lambda: not r.main_window(), 10, "the window to hide")
+        r.screen.xdotool("windowminimize", "--sync", str(main.id))
+        wait_until(lambda: not r.screen.main_window(), 10, "the window to hide")
         time.sleep(APART)
         # Found again: other icons may come into the notification area beside it.
-        at = r.bell_on_screen(host.area).centre
+        at = r.screen.bell(host.area).centre
         host.click(r, at, button)
         time.sleep(APART)
-        test.assertIsNone(r.main_window(), f"a single click of button {button} restored")
+        test.assertIsNone(r.screen.main_window(), f"a single click of button {button} restored")
         host.click(r, at, button, count=2)
-        back = wait_until(r.main_window, 10, f"the window after a double click of {button}")
+        back = wait_until(r.screen.main_window, 10, f"the window after a double click of {button}")
         test.assertEqual(back.id, main.id)
         time.sleep(APART)
 
-    r.close_main_window()
+    r.screen.close_main_window()
     r.assert_exit_ok()
     # The art's bright pixels span its rows 0 to 13.
     return f"{16 * bell.box[3] // 14} px"

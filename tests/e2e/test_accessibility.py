@@ -35,7 +35,7 @@ def start_accessibility_bus(r):
     """The rig's session bus with the accessibility bus launcher on it, accessibility on;
     returns the session bus address. The rig ends both by PID; the accessibility bus and its
     registry end with the launcher."""
-    address = r.start_session_bus()
+    address = r.bus.start()
 
     # Asked for by name before the launcher started here owns it, the session bus would start a
     # second launcher of its own, with accessibility as the desktop's settings say (off), and
@@ -113,17 +113,16 @@ class Tree:
 class ScreenReaderView(unittest.TestCase):
     def test_names_values_banner_and_backtab(self):
         with Rig("a11y") as r:
-            r.start_display()
-            r.start_tray()
+            r.desktop.start()
             address = start_accessibility_bus(r)
             r.write_alarms(b"")
             r.write_ini(b"[Settings]\r\nLastMessage=" + PREFIX.encode() + b"Earlier\r\n")
             r.start_app()
-            main = wait_until(r.main_window, 30, "the main window")
+            main = wait_until(r.screen.main_window, 30, "the main window")
 
             # pyatspi finds the accessibility bus through the session bus of its process.
             os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
-            os.environ["DISPLAY"] = r.display
+            os.environ["DISPLAY"] = r.desktop.display
             import pyatspi
             from gi.repository import GLib
 
@@ -161,7 +160,7 @@ class ScreenReaderView(unittest.TestCase):
             self.assertTrue({"expandable", "collapsed"} <= tree.states(toggle))
             self.assertNotIn("expanded", tree.states(toggle))
             tree.press(toggle)
-            wait_until(lambda: (r.main_window() or main).height == EXPANDED_HEIGHT, 10,
+            wait_until(lambda: (r.screen.main_window() or main).height == EXPANDED_HEIGHT, 10,
                        "the panes to open")
             self.assertIn("expanded", tree.states(toggle))
 
@@ -197,24 +196,24 @@ class ScreenReaderView(unittest.TestCase):
             self.assertEqual(banner.name, PREFIX + "Tea time")
             pyatspi.Registry.deregisterEventListener(
                 listener, "object:state-changed:showing", "object:property-change:accessible-name")
-            r.click_icon()
+            r.screen.click_icon()
 
             # Shift+Tab from the alarm list goes back to the tab stop before it: the pane
             # toggle, with the panes closed again.
             tree.press(toggle)
-            wait_until(lambda: (r.main_window() or main).height != EXPANDED_HEIGHT, 10,
+            wait_until(lambda: (r.screen.main_window() or main).height != EXPANDED_HEIGHT, 10,
                        "the panes to close")
-            window = r.main_window()
-            r.xdotool("windowfocus", "--sync", str(window.id))
+            window = r.screen.main_window()
+            r.screen.xdotool("windowfocus", "--sync", str(window.id))
             # The list's cell editor has had the focus since the start; being the grid's inside,
             # it has no accessible object of its own.
             tree.find("table", "Alarms")
             self.assertEqual(tree.focused(), [])
-            r.xdotool("key", "shift+Tab")
+            r.screen.xdotool("key", "shift+Tab")
             wait_until(lambda: [n.name for n in tree.focused()] == ["New alarm"], 10,
                        "the focus on the pane toggle after Shift+Tab")
 
-            r.close_main_window()
+            r.screen.close_main_window()
             r.assert_exit_ok()
 
 

@@ -36,23 +36,22 @@ class Alsa(unittest.TestCase):
             with open(os.path.join(r.home, ".asoundrc"), "w") as f:
                 f.write('pcm.!default { type file; slave.pcm "null"; '
                         f'file "{out}"; format "wav" }}\n')
-            r.start_display()
-            r.start_tray()
+            r.desktop.start()
             r.write_ini(b"[Settings]\r\nBeepTone=" + str(PITCH).encode() + b"\r\n")
             alarm = r.start_with_alarm(
                 lambda at: time_text(at) + b"=Plain\r\n",
-                lambda: wait_until(r.main_window, 30, "the main window"), 5,
+                lambda: wait_until(r.screen.main_window, 30, "the main window"), 5,
                 start=lambda: r.start_app(DBUS_SESSION_BUS_ADDRESS="disabled:"))
             wait_until(lambda: time.time() > alarm + 0.5, 10, "the alarm")
             cpu_before, at_before = cpu_seconds(r.app.pid), time.time()
             wait_until(lambda: time.time() > alarm + RING, 10, "the ringing's end")
             cpu = (cpu_seconds(r.app.pid) - cpu_before) / (time.time() - at_before)
-            self.assertEqual(r.icon_colour(), "red")
-            clicked = r.click_icon_timed()
-            wait_until(lambda: r.icon_colour() == "yellow", 5, "the bell to turn yellow")
+            self.assertEqual(r.screen.icon_colour(), "red")
+            clicked = r.screen.click_icon_timed()
+            wait_until(lambda: r.screen.icon_colour() == "yellow", 5, "the bell to turn yellow")
             # The device is closed once the fade has been heard.
             time.sleep(1.0)
-            r.close_main_window()
+            r.screen.close_main_window()
             r.assert_exit_ok()
 
             self.assertTrue(os.path.exists(out), "nothing was played to ALSA")

@@ -54,18 +54,17 @@ class AudioServer(unittest.TestCase):
         """Display, tray, maybe an audio server and a recorder, then the program with alarms
         given as (seconds after the first, message), the first `lead` seconds ahead (later on a
         machine too busy for that); returns the recorder (or None) and the alarms' times."""
-        r.start_display()
-        r.start_tray()
+        r.desktop.start()
         rec = None
         if audio == "pulseaudio":
-            r.start_audio()
+            r.audio.start_pulseaudio()
         elif audio == "pipewire":
-            r.start_pipewire()
+            r.audio.start_pipewire()
         if audio and recorder:
-            rec = r.start_recorder(os.path.join(r.root, "out.wav"))
+            rec = r.audio.start_recorder(os.path.join(r.root, "out.wav"))
         first = r.start_with_alarm(
             lambda at: b"".join(time_text(at + t) + b"=" + text + b"\r\n" for t, text in alarms),
-            lambda: (wait_until(r.main_window, 30, "the main window"),
+            lambda: (wait_until(r.screen.main_window, 30, "the main window"),
                      rec and rec.wait_flowing()), lead,
             start=lambda: r.start_app(DBUS_SESSION_BUS_ADDRESS="disabled:"))
         return rec, [first + t for t, _ in alarms]
@@ -81,7 +80,7 @@ class AudioServer(unittest.TestCase):
             recorder, (alarm,) = self.start(r, 6, [(0, b"Busy")])
             r.start_busy_loops(2)
             recorder.sleep_until(alarm + 4.5)
-            clicked = r.click_icon_timed()
+            clicked = r.screen.click_icon_timed()
             recorder.sleep_until(clicked + 0.5)
             rec = recorder.stop()
 
@@ -101,24 +100,24 @@ class AudioServer(unittest.TestCase):
             recorder, (alarm,) = self.start(r, 6, [(0, b"Frozen")], audio=audio)
             server = r.process(server_name)
             recorder.sleep_until(alarm + 1.0)
-            self.assertEqual(r.icon_colour(), "red")
+            self.assertEqual(r.screen.icon_colour(), "red")
             server.send_signal(signal.SIGSTOP)
             try:
                 # The clock keeps ticking: its field changes every second.
                 shots = []
                 for _ in range(2):
-                    shots.append(r.pixels(r.clock_field()))
+                    shots.append(r.screen.pixels(r.screen.clock_field()))
                     time.sleep(1.05)
                 self.assertNotEqual(shots[0], shots[1], "the clock stopped")
             finally:
                 resumed = time.time()
                 server.send_signal(signal.SIGCONT)
             recorder.sleep_until(resumed + 2.5)
-            clicked = r.click_icon_timed()
-            yellow = poll(lambda: r.icon_colour() == "yellow", 3.0)
+            clicked = r.screen.click_icon_timed()
+            yellow = poll(lambda: r.screen.icon_colour() == "yellow", 3.0)
             recorder.sleep_until(clicked + 0.5)
             rec = recorder.stop()
-            self.assertTrue(yellow, f"the bell after the click: {r.icon_colour()}")
+            self.assertTrue(yellow, f"the bell after the click: {r.screen.icon_colour()}")
             if audio == "pipewire":
                 # The recorder goes through pipewire-pulse too, and loses what came while it was
                 # stopped: only the recording's end is anchored, by the moment it was stopped.
@@ -129,7 +128,7 @@ class AudioServer(unittest.TestCase):
             say(f"{server_name} stopped 2 s: server on -> tone {(back - resumed) * 1000:.0f} ms")
             self.assertLess(back - resumed, BACK_BOUND)
             self.assert_holds(rec, back + 0.05, clicked - 0.05, "after the stall")
-            r.close_main_window()
+            r.screen.close_main_window()
             r.assert_exit_ok()
             self.assertEqual(r.read(r.alarms_path), time_text(alarm) + b"=Frozen\r\n")
             self.assertIn(b"\r\nLastMessage=" + PREFIX + b"Frozen\r\n", r.read(r.ini_path))
@@ -161,22 +160,22 @@ class AudioServer(unittest.TestCase):
             started = time.time()
             if audio == "pipewire":
                 r.spawn(server_name, [server_name], env=r.base_env())
-                r._wait_pulse_answers("pipewire-pulse to answer again")
+                r.audio.wait_answers("pipewire-pulse to answer again")
             else:
-                r.start_audio()
-            recorder = r.start_recorder(os.path.join(r.root, "again.wav"))
+                r.audio.start_pulseaudio()
+            recorder = r.audio.start_recorder(os.path.join(r.root, "again.wav"))
             recorder.sleep_until(started + 4.0)
-            clicked = r.click_icon_timed()
+            clicked = r.screen.click_icon_timed()
             recorder.sleep_until(clicked + 0.5)
             rec = recorder.stop()
-            self.assertEqual(r.icon_colour(), "yellow")
+            self.assertEqual(r.screen.icon_colour(), "yellow")
             back = tone_back(rec, started, horizon=6.0)
             self.assertIsNotNone(back, "the tone did not come back on the new server")
             say(f"{server_name} restarted: new server -> tone {(back - started) * 1000:.0f} ms "
                 f"(recording's time mapping within {rec.disagreement * 1000:.0f} ms)")
             self.assertLess(back - started, RESTART_BOUND)
             self.assert_holds(rec, back + 0.05, clicked - 0.05, "on the new server")
-            r.close_main_window()
+            r.screen.close_main_window()
             r.assert_exit_ok()
             output = r.app_output()
             self.assertEqual(lines(output, "alarms will be silent"), [], output)
@@ -198,16 +197,16 @@ class AudioServer(unittest.TestCase):
         with Rig("late-sink") as r:
             _, (alarm,) = self.start(r, 5, [(0, b"Late")], recorder=False)
             wait_until(lambda: time.time() > alarm + 2.5, 10, "the late recorder's moment")
-            recorder = r.start_recorder(os.path.join(r.root, "late.wav"))
+            recorder = r.audio.start_recorder(os.path.join(r.root, "late.wav"))
             recorder.wait_flowing()
             recorder.sleep_until(time.time() + 1.5)
-            clicked = r.click_icon_timed()
+            clicked = r.screen.click_icon_timed()
             recorder.sleep_until(clicked + 0.5)
             rec = recorder.stop()
             onset = rec.onset()
             self.assertIsNotNone(onset, "the ringing was silent on a fresh server")
             self.assert_holds(rec, rec.wall(onset) + 0.05, clicked - 0.05, "late recorder")
-            r.close_main_window()
+            r.screen.close_main_window()
             r.assert_exit_ok()
             output = r.app_output()
             self.assertEqual(lines(output, CANNOT), [], output)
@@ -217,10 +216,11 @@ class AudioServer(unittest.TestCase):
             _, (first, second) = self.start(r, 5, [(0, b"One"), (6, b"Two")], audio=None)
             for alarm in (first, second):
                 wait_until(lambda: time.time() > alarm + 1.5, 10, "the alarm")
-                wait_until(lambda: r.icon_colour() == "red", 10, "the bell to turn red")
-                r.click_icon()
-                wait_until(lambda: r.icon_colour() == "yellow", 10, "the bell to turn yellow")
-            r.close_main_window()
+                wait_until(lambda: r.screen.icon_colour() == "red", 10, "the bell to turn red")
+                r.screen.click_icon()
+                wait_until(lambda: r.screen.icon_colour() == "yellow", 10,
+                           "the bell to turn yellow")
+            r.screen.close_main_window()
             r.assert_exit_ok()
             output = r.app_output()
             self.assertEqual(lines(output, "alarms will be silent"), [], output)
@@ -249,17 +249,16 @@ class AudioServer(unittest.TestCase):
             with open(os.path.join(config, "client.conf"), "w") as f:
                 f.write(f"autospawn = yes\ndaemon-binary = {spawner}\n")
             r.chown_tree(r.root)
-            r.start_display()
-            r.start_tray()
+            r.desktop.start()
             alarm = r.start_with_alarm(
                 lambda at: time_text(at) + b"=Quiet\r\n",
-                lambda: wait_until(r.main_window, 30, "the main window"), 5,
+                lambda: wait_until(r.screen.main_window, 30, "the main window"), 5,
                 start=lambda: r.start_app(DBUS_SESSION_BUS_ADDRESS="disabled:",
                                           PULSE_SERVER=None))
             wait_until(lambda: time.time() > alarm + 2.0, 10, "the alarm")
-            self.assertEqual(r.icon_colour(), "red")
-            r.click_icon()
-            r.close_main_window()
+            self.assertEqual(r.screen.icon_colour(), "red")
+            r.screen.click_icon()
+            r.screen.close_main_window()
             r.assert_exit_ok()
             if os.path.exists(mark):
                 self.fail("a server was started: " + r.read(mark).decode())

@@ -22,18 +22,17 @@ SILENCE_BOUND = 0.300
 class CloseWhileRinging(unittest.TestCase):
     def test_close_stops_the_tone_and_saves(self):
         with Rig("close-ringing") as r:
-            r.start_display()
-            r.start_tray()
-            r.start_audio()
-            recorder = r.start_recorder(os.path.join(r.root, "out.wav"))
+            r.desktop.start()
+            r.audio.start_pulseaudio()
+            recorder = r.audio.start_recorder(os.path.join(r.root, "out.wav"))
             # The empty line goes at the close, as always; the alarm that rings stays.
             alarm = r.start_with_alarm(
                 lambda at: time_text(at) + b"=Time to go\r\n\r\n",
-                lambda: (wait_until(r.main_window, 30, "the main window"),
+                lambda: (wait_until(r.screen.main_window, 30, "the main window"),
                          recorder.wait_flowing()), 5)
             recorder.sleep_until(alarm + 1.0)
 
-            closed = r.close_main_window()
+            closed = r.screen.close_main_window()
             r.assert_exit_ok()
             exited = time.time()
             recorder.sleep_until(exited + 0.5)

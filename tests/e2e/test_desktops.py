@@ -21,7 +21,7 @@ import unittest
 
 import rig
 from desktop_round import Host, bell_round
-from rig import Rig, say, wait_until
+from rig import Rig, desktops, say, wait_until
 
 # Each host's notification area, away from the window list or task bar that shows the window's
 # bell too, and where a menu from the bell would open.
@@ -33,10 +33,10 @@ BUDGIE = Host("budgie", area=(700, 720, 324, 48), menu_area=(600, 500, 424, 220)
 
 class Mate(unittest.TestCase):
     def test_bell_on_mate_both_kinds(self):
-        with Rig("mate") as r:
-            r.start_mate()
+        with Rig("mate", desktop=desktops.Mate) as r:
+            r.desktop.start()
             say(f"MATE, StatusNotifierItem: the bell at {bell_round(self, r, MATE, b'=SNI')}")
-            self.assertEqual(r.sni_items(), [], "the item outlived the program")
+            self.assertEqual(r.sni.items(), [], "the item outlived the program")
             size = bell_round(self, r, MATE, b"=XEmbed",
                               lambda: r.start_app(DBUS_SESSION_BUS_ADDRESS="disabled:"))
             say(f"MATE, XEmbed: the bell at {size}")
@@ -44,26 +44,26 @@ class Mate(unittest.TestCase):
 
 class Cinnamon(unittest.TestCase):
     def test_bell_on_cinnamon(self):
-        with Rig("cinnamon") as r:
-            r.start_cinnamon()
+        with Rig("cinnamon", desktop=desktops.Cinnamon) as r:
+            r.desktop.start()
             say(f"Cinnamon: the bell at {bell_round(self, r, CINNAMON, b'=On Cinnamon')}")
 
 
 class Lxqt(unittest.TestCase):
     def test_bell_on_lxqt_and_its_system_tray_alone(self):
-        with Rig("lxqt") as r:
-            r.start_lxqt()
+        with Rig("lxqt", desktop=desktops.Lxqt) as r:
+            r.desktop.start()
             say(f"LXQt: the bell at {bell_round(self, r, LXQT, b'=On LXQt')}")
 
             r.end(r.process("lxqt-panel"))
-            r.start_lxqt_panel(plugins=["mainmenu", "taskbar", "tray", "worldclock"])
-            r.wait_xembed_tray()
+            r.desktop.start_panel(plugins=["mainmenu", "taskbar", "tray", "worldclock"])
+            r.desktop.wait_xembed_tray()
             r.write_alarms(b"")
             # As the session starts it.
             r.start_app(XDG_CURRENT_DESKTOP="LXQt")
-            wait_until(r.main_window, 40, "the main window")
-            self.assertIsNone(r.bell_on_screen(LXQT.area), "a bell showed after all")
-            r.close_main_window()
+            wait_until(r.screen.main_window, 40, "the main window")
+            self.assertIsNone(r.screen.bell(LXQT.area), "a bell showed after all")
+            r.screen.close_main_window()
             r.assert_exit_ok()
             self.assertIn("vexo-alarm: LXQt's System Tray plugin shows no icons: add the Status "
                           "Notifier plugin to the panel to see the bell\n", r.app_output())
@@ -71,8 +71,8 @@ class Lxqt(unittest.TestCase):
 
 class Budgie(unittest.TestCase):
     def test_bell_on_budgie(self):
-        with Rig("budgie") as r:
-            r.start_budgie()
+        with Rig("budgie", desktop=desktops.Budgie) as r:
+            r.desktop.start()
             say(f"Budgie: the bell at {bell_round(self, r, BUDGIE, b'=On Budgie')}")
 
 

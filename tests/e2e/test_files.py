@@ -56,13 +56,12 @@ class AlarmsFile(unittest.TestCase):
             + k2 + b"=cut at the NUL\r\n"
         )
         with Rig("files") as r:
-            r.start_display()
-            r.start_tray()
+            r.desktop.start()
             r.write_alarms(crafted)
             r.start_app()
-            wait_until(r.main_window, 20, "the main window")
-            self.assertEqual(r.visible_boxes(), [], "a file that loads needs no box")
-            r.close_main_window()
+            wait_until(r.screen.main_window, 20, "the main window")
+            self.assertEqual(r.screen.visible_boxes(), [], "a file that loads needs no box")
+            r.screen.close_main_window()
             r.assert_exit_ok()
             self.assertEqual(r.read(r.alarms_path), expected)
             self.assertEqual(r.read(r.ini_path), DEFAULT_INI)
@@ -76,40 +75,40 @@ class AlarmsFile(unittest.TestCase):
         # A message from a file in another code page: typing at its end changes only that end.
         key = far_key(5)
         with Rig("edit-bytes") as r:
-            r.start_display()
-            r.start_tray()
+            r.desktop.start()
             r.write_alarms(key + b"=Caf\xe9 \xff\r\n" + key + b"=Th\xc3\xa9\r\n")
             r.start_app()
-            main = wait_until(r.main_window, 20, "the main window")
+            main = wait_until(r.screen.main_window, 20, "the main window")
             # The cell editor on the first message has the focus as soon as the window has it.
-            r.xdotool("windowfocus", "--sync", str(main.id))
-            r.xdotool("key", "--window", str(main.id), "End")
-            r.xdotool("type", "--window", str(main.id), "!")
-            r.close_main_window()
+            r.screen.xdotool("windowfocus", "--sync", str(main.id))
+            r.screen.xdotool("key", "--window", str(main.id), "End")
+            r.screen.xdotool("type", "--window", str(main.id), "!")
+            r.screen.close_main_window()
             r.assert_exit_ok()
             self.assertEqual(r.read(r.alarms_path),
                              key + b"=Caf\xe9 \xff!\r\n" + key + b"=Th\xc3\xa9\r\n")
 
     def test_first_start_asks_before_the_window_shows(self):
         with Rig("first-start") as r:
-            r.start_display()
-            r.start_tray()
+            r.desktop.start()
             r.start_app()
-            box = wait_until(lambda: (r.visible_boxes() or [None])[0], 20, "the load error box")
+            box = wait_until(lambda: (r.screen.visible_boxes() or [None])[0], 20,
+                             "the load error box")
             # A plain notice: small, and no main window behind it yet.
             self.assertLess(box.width, 400, box)
             self.assertLess(box.height, 150, box)
-            self.assertIsNone(r.main_window(), "the window showed before the box was answered")
+            self.assertIsNone(r.screen.main_window(),
+                              "the window showed before the box was answered")
             # The icon is added while the window is built, before the start sequence asks.
-            self.assertEqual(r.icon_colour(), "yellow")
+            self.assertEqual(r.screen.icon_colour(), "yellow")
             # The start sequence waits for the answer.
             time.sleep(1.0)
-            self.assertIsNone(r.main_window(), "the window showed while the box waited")
-            r.answer_box()
-            main = wait_until(r.main_window, 10, "the main window after the answer")
-            self.assertEqual(r.visible_boxes(), [])
+            self.assertIsNone(r.screen.main_window(), "the window showed while the box waited")
+            r.screen.answer_box()
+            main = wait_until(r.screen.main_window, 10, "the main window after the answer")
+            self.assertEqual(r.screen.visible_boxes(), [])
             self.assertEqual((main.x, main.y), (10, 10), "first start stands at left 10, top 10")
-            r.close_main_window()
+            r.screen.close_main_window()
             r.assert_exit_ok()
             self.assertEqual(r.read(r.alarms_path), b"")
             self.assertEqual(r.read(r.ini_path), DEFAULT_INI)
@@ -122,28 +121,26 @@ class TerminationSignals(unittest.TestCase):
                b"LastMessage=" + PREFIX + b"Earlier\r\n")
         for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
             with self.subTest(signal=sig.name), Rig("signal") as r:
-                r.start_display()
-                r.start_tray()
+                r.desktop.start()
                 r.write_alarms(key + b"=Keep me\r\n\r\n" + key + b"=\r\n")
                 r.write_ini(ini)
                 r.start_app()
-                main = wait_until(r.main_window, 20, "the main window")
+                main = wait_until(r.screen.main_window, 20, "the main window")
                 self.assertEqual((main.x, main.y), (50, 40))
-                wait_until(r.tray_icon, 10, "the icon")
+                wait_until(r.screen.tray_icon, 10, "the icon")
                 r.app.send_signal(sig)
                 r.assert_exit_ok()
                 self.assertEqual(r.read(r.alarms_path), key + b"=Keep me\r\n")
                 self.assertEqual(r.read(r.ini_path), ini)
-                self.assertIsNone(r.tray_icon(), "an icon was left in the notification area")
+                self.assertIsNone(r.screen.tray_icon(), "an icon was left in the notification area")
 
     def test_signal_while_the_first_box_waits(self):
         # The box goes, the start sequence finishes, and the close saves without the window
         # ever showing.
         with Rig("signal-box") as r:
-            r.start_display()
-            r.start_tray()
+            r.desktop.start()
             r.start_app()
-            wait_until(r.visible_boxes, 20, "the load error box")
+            wait_until(r.screen.visible_boxes, 20, "the load error box")
             r.app.send_signal(signal.SIGTERM)
             r.assert_exit_ok()
             self.assertEqual(r.read(r.alarms_path), b"")

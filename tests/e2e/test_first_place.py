@@ -17,29 +17,27 @@ from rig import Rig, poll, wait_until
 def settled_frame(r, expected, timeout=10):
     """The main window's frame once it stands where expected, or where it stands after the
     timeout: a window manager frames a window a moment after its map."""
-    main = wait_until(r.main_window, 20, "the main window")
-    poll(lambda: (lambda f: f and f.id != main.id and (f.x, f.y) == expected)(r.frame(main.id)),
-         timeout)
-    r.caught_up()
-    return r.frame(main.id), main
+    main = wait_until(r.screen.main_window, 20, "the main window")
+    poll(lambda: (lambda f: f and f.id != main.id and (f.x, f.y) == expected)(
+        r.screen.frame(main.id)), timeout)
+    r.screen.caught_up()
+    return r.screen.frame(main.id), main
 
 
 class FirstPlace(unittest.TestCase):
     def test_frame_at_the_saved_place_after_a_box_and_without(self):
         with Rig("first-place") as r:
-            r.start_display()
-            r.start_window_manager()
-            r.start_tray()
+            r.desktop.start(window_manager=True)
             for case in ("the first run, after its box", "the next start"):
                 with self.subTest(case):
                     r.start_app()
                     if case.startswith("the first run"):
-                        box = r.answer_box()
+                        box = r.screen.answer_box()
                         self.assertIsNotNone(box)
                     frame, main = settled_frame(r, (10, 10))
                     self.assertNotEqual(frame.id, main.id, "the window manager framed nothing")
                     self.assertEqual((frame.x, frame.y), (10, 10), f"the frame: {frame}")
-                    r.close_main_window()
+                    r.screen.close_main_window()
                     r.assert_exit_ok()
                     self.assertIn(b"FormTop=10\r\nFormLeft=10\r\n", r.read(r.ini_path))
 

@@ -23,19 +23,18 @@ class GridPixels(unittest.TestCase):
     def shoot(self, entries):
         """Colour of every pixel of the list, by (x, y) inside the list."""
         with Rig(f"grid-pixels-{entries}") as r:
-            r.start_display()
-            r.start_tray()
+            r.desktop.start()
             r.write_alarms(b"".join(b"%d:00:00=alarm %d\r\n" % (7 + i, i)
                                     for i in range(entries)))
             r.write_ini(b"[Settings]\r\nFormTop=40\r\nFormLeft=40\r\n")
             r.start_app()
-            main = wait_until(r.main_window, 30, "the main window")
-            wait_until(lambda: len(r.pixels(main)) >= 8, 30, "the window painted")
+            main = wait_until(r.screen.main_window, 30, "the main window")
+            wait_until(lambda: len(r.screen.pixels(main)) >= 8, 30, "the window painted")
             shot = r.run(["import", "-window", "root", "-crop",
                           f"{LIST_WIDTH}x{LIST_HEIGHT}+{main.x + LIST_LEFT}+{main.y + LIST_TOP}",
                           "-depth", "8", "txt:-"])
             self.assertEqual(shot.returncode, 0, shot.stderr)
-            r.close_main_window()
+            r.screen.close_main_window()
             r.assert_exit_ok()
         pixels = {}
         for line in shot.stdout.splitlines()[1:]:

@@ -55,13 +55,13 @@ class HeadlessRun(unittest.TestCase):
             finally:
                 os.unlink(shot.group(1))
             # Probed on the runner's display, through the rig's own window helpers.
-            r.display = display
-            self.assertEqual(r.visible_boxes(), [], "the first start's box was not answered")
-            self.assertIsNotNone(r.main_window(), "no main window on the display")
+            r.desktop.display = display
+            self.assertEqual(r.screen.visible_boxes(), [], "the first start's box was not answered")
+            self.assertIsNotNone(r.screen.main_window(), "no main window on the display")
 
             runner.send_signal(signal.SIGINT)
             self.assertEqual(runner.wait(timeout=90), 0, r.log("headless"))
-            r.display = None
+            r.desktop.display = None
             self.assertEqual(left_behind(), [], "processes the runner left running")
             self.assertFalse(os.path.exists(f"/tmp/.X11-unix/X{display[1:]}"),
                              "the display's socket is still there")

@@ -15,7 +15,7 @@ import time
 import unittest
 
 import rig
-from rig import Rig, wait_until
+from rig import Rig, desktops, wait_until
 
 LATE = 8.0
 # The window comes this soon after the tray, while the program's wait still had 7 s to run: a
@@ -26,35 +26,35 @@ WITH_THE_TRAY = 5.0
 class LatePanel(unittest.TestCase):
     def test_xembed_tray_comes_late(self):
         with Rig("late-xembed") as r:
-            self.assertNotEqual(r.start_display_not_zero(), ":0")
+            self.assertNotEqual(r.desktop.start_display_not_zero(), ":0")
             r.write_alarms(b"")
             r.start_app()
             time.sleep(LATE)
-            self.assertEqual(r.named_windows(), [], "a window before there was a tray")
-            r.start_tray()
-            wait_until(r.main_window, WITH_THE_TRAY, "the main window with the tray")
-            wait_until(r.tray_icon, 10, "the bell in the tray")
-            self.assertEqual(r.icon_colour(), "yellow")
-            self.assertEqual(r.visible_boxes(), [], "an error box")
-            r.close_main_window()
+            self.assertEqual(r.screen.named_windows(), [], "a window before there was a tray")
+            r.desktop.start_tray()
+            wait_until(r.screen.main_window, WITH_THE_TRAY, "the main window with the tray")
+            wait_until(r.screen.tray_icon, 10, "the bell in the tray")
+            self.assertEqual(r.screen.icon_colour(), "yellow")
+            self.assertEqual(r.screen.visible_boxes(), [], "an error box")
+            r.screen.close_main_window()
             r.assert_exit_ok()
             self.assertNotIn("Notification Icon", r.app_output())
 
     def test_status_notifier_host_comes_late(self):
-        with Rig("late-sni") as r:
-            r.start_sway()
-            r.start_session_bus()
+        with Rig("late-sni", desktop=desktops.Sway) as r:
+            r.desktop.start_compositor()
+            r.bus.start()
             r.write_alarms(b"")
             r.start_app(platform=None)
             time.sleep(LATE)
-            self.assertEqual(r.sway_windows(), [], "a window before there was a tray")
-            r.start_waybar()
-            window = wait_until(r.sway_main_window, WITH_THE_TRAY, "the main window with waybar")
+            self.assertEqual(r.desktop.windows(), [], "a window before there was a tray")
+            r.desktop.start_waybar()
+            window = wait_until(r.desktop.main_window, WITH_THE_TRAY, "the main window with waybar")
             self.assertEqual(window["shell"], "xwayland")
-            wait_until(r.sni_item, 10, "the bell in waybar")
-            self.assertEqual(r.sni_icon_colour(), "yellow")
-            self.assertEqual(len(r.sway_windows()), 1, "an error box beside the window")
-            r.swaymsg('[title="^Vexo alarm$"] kill')
+            wait_until(r.sni.item, 10, "the bell in waybar")
+            self.assertEqual(r.sni.icon_colour(), "yellow")
+            self.assertEqual(len(r.desktop.windows()), 1, "an error box beside the window")
+            r.desktop.swaymsg('[title="^Vexo alarm$"] kill')
             r.assert_exit_ok()
             self.assertNotIn("Notification Icon", r.app_output())
 

@@ -28,33 +28,34 @@ def client_list(r):
 class MinimiseRestore(unittest.TestCase):
     def test_minimise_hides_and_double_click_restores(self):
         with Rig("minimise") as r:
-            r.start_display()
-            r.start_window_manager()
-            r.start_tray()
+            r.desktop.start(window_manager=True)
             r.write_alarms(b"")
             r.start_app()
-            main = wait_until(r.main_window, 20, "the main window")
+            main = wait_until(r.screen.main_window, 20, "the main window")
             wait_until(lambda: main.id in client_list(r), 10, "the window's taskbar entry")
             time.sleep(0.3)  # let the window manager settle its frame
-            main = r.main_window()
+            main = r.screen.main_window()
 
             # A double click of any button restores; a single one of none does.
             for button, name in ((1, "left"), (3, "right"), (2, "middle")):
                 with self.subTest(button=name):
-                    r.xdotool("windowminimize", "--sync", str(main.id))
-                    wait_until(lambda: not r.main_window(), 10, "the window to hide")
-                    r.caught_up()
-                    self.assertIsNone(r.main_window(), "the window came back by itself")
+                    r.screen.xdotool("windowminimize", "--sync", str(main.id))
+                    wait_until(lambda: not r.screen.main_window(), 10, "the window to hide")
+                    r.screen.caught_up()
+                    self.assertIsNone(r.screen.main_window(), "the window came back by itself")
                     self.assertNotIn(main.id, client_list(r), "the taskbar entry stayed")
-                    self.assertEqual(r.icon_colour(), "yellow", "only the icon should be left")
+                    self.assertEqual(r.screen.icon_colour(), "yellow",
+                                     "only the icon should be left")
 
-                    r.click_icon(button=button)
+                    r.screen.click_icon(button=button)
                     time.sleep(APART)
-                    r.caught_up()
-                    self.assertIsNone(r.main_window(), f"a single {name} click showed the window")
+                    r.screen.caught_up()
+                    self.assertIsNone(r.screen.main_window(),
+                                      f"a single {name} click showed the window")
 
-                    r.click_icon(repeat=2, button=button)
-                    back = wait_until(r.main_window, 10, f"the window after a {name} double click")
+                    r.screen.click_icon(repeat=2, button=button)
+                    back = wait_until(r.screen.main_window, 10,
+                                      f"the window after a {name} double click")
                     self.assertEqual((back.id, back.x, back.y, back.width, back.height),
                                      (main.id, main.x, main.y, main.width, main.height))
                     wait_until(lambda: main.id in client_list(r), 10,
@@ -64,7 +65,7 @@ class MinimiseRestore(unittest.TestCase):
                     time.sleep(APART)
 
             # Back to the start position in the settings file: the window did not wander.
-            r.close_main_window()
+            r.screen.close_main_window()
             r.assert_exit_ok()
             self.assertIn(b"FormTop=10\r\nFormLeft=10\r\n", r.read(r.ini_path))
 

@@ -18,13 +18,12 @@ from rig import Rig, wait_until
 class NoSessionBus(unittest.TestCase):
     def test_xembed_tray_and_nothing_left_running(self):
         with Rig("no-bus") as r:
-            r.start_display()
-            r.start_tray()
+            r.desktop.start()
             r.write_alarms(b"")
             r.start_app(DBUS_SESSION_BUS_ADDRESS=None)
-            wait_until(r.main_window, 30, "the main window")
-            wait_until(r.tray_icon, 30, "the bell in the XEmbed tray")
-            r.close_main_window()
+            wait_until(r.screen.main_window, 30, "the main window")
+            wait_until(r.screen.tray_icon, 30, "the bell in the XEmbed tray")
+            r.screen.close_main_window()
             r.assert_exit_ok()
             # Whatever the program started and left is this test's child now.
             self.assertEqual(rig.orphans(), [], r.app_output())

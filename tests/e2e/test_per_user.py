@@ -49,12 +49,12 @@ def main_window_of(r, process):
     def shown():
         if process.poll() is not None:
             raise AssertionError(f"the program ended early (code {process.returncode})")
-        return r.main_window()
+        return r.screen.main_window()
     return wait_until(shown, 30, "the main window")
 
 
 def close_and_wait(r, process, name):
-    r.close_main_window()
+    r.screen.close_main_window()
     try:
         code = process.wait(timeout=20)
     except Exception:
@@ -77,8 +77,7 @@ class PerUserFiles(unittest.TestCase):
         os.chmod(r.root, 0o755)
         os.chmod(r.folder, 0o755)
         os.chmod(r.exe, 0o755)
-        r.start_display()
-        r.start_tray()
+        r.desktop.start()
 
     def tearDown(self):
         self.rig.stop()
@@ -89,9 +88,9 @@ class PerUserFiles(unittest.TestCase):
         data = os.path.join(home, ".local", "share", "vexo-alarm")
 
         first = start_as_nobody(r, "first", r.exe, home)
-        wait_until(r.visible_boxes, 30, "the first-run box")
-        self.assertIsNone(r.main_window(), "the window showed before the box was answered")
-        r.answer_box()
+        wait_until(r.screen.visible_boxes, 30, "the first-run box")
+        self.assertIsNone(r.screen.main_window(), "the window showed before the box was answered")
+        r.screen.answer_box()
         add_alarm(r, main_window_of(r, first), "Per user")
         log = close_and_wait(r, first, "first")
         self.assertEqual(save_lines(log), [], log)
@@ -108,7 +107,8 @@ class PerUserFiles(unittest.TestCase):
 
         second = start_as_nobody(r, "second", r.exe, home)
         main_window_of(r, second)
-        self.assertEqual(r.visible_boxes(), [], "the second start asked about the alarms file")
+        self.assertEqual(r.screen.visible_boxes(), [],
+                         "the second start asked about the alarms file")
         close_and_wait(r, second, "second")
         self.assertEqual(r.read(os.path.join(data, "Alarms.alm")), b"15:53:08=Per user\r\n")
         self.assertEqual(sorted(os.listdir(r.folder)), ["vexo-alarm"])
@@ -120,8 +120,8 @@ class PerUserFiles(unittest.TestCase):
         os.makedirs(home, mode=0o755)
         alarms = os.path.join(home, ".local", "share", "vexo-alarm", "Alarms.alm")
         program = start_as_nobody(r, "program", r.exe, home)
-        wait_until(r.visible_boxes, 30, "the first-run box")
-        r.answer_box()
+        wait_until(r.screen.visible_boxes, 30, "the first-run box")
+        r.screen.answer_box()
         main_window_of(r, program)
         log = close_and_wait(r, program, "program")
         self.assertEqual(save_lines(log), [f"vexo-alarm: cannot save {alarms}: Permission denied"])
@@ -135,8 +135,8 @@ class PerUserFiles(unittest.TestCase):
         exe = os.path.join(own, "vexo-alarm")
         shutil.copy2(r.exe, exe)
         program = start_as_nobody(r, "program", exe, home)
-        wait_until(r.visible_boxes, 30, "the first-run box")
-        r.answer_box()
+        wait_until(r.screen.visible_boxes, 30, "the first-run box")
+        r.screen.answer_box()
         main_window_of(r, program)
         close_and_wait(r, program, "program")
         self.assertEqual(sorted(os.listdir(own)), ["Alarms.alm", "vexo-alarm", "vexo-alarm.INI"])

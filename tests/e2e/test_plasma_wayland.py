@@ -13,7 +13,7 @@ import unittest
 
 import rig
 from desktop_round import Host, bell_round
-from rig import Paths, Rig, say
+from rig import Paths, Rig, desktops, say
 
 
 class KwinHost(Host):
@@ -24,10 +24,10 @@ class KwinHost(Host):
         for i in range(count):
             steps += (["wait", "80"] if i else []) + ["press", str(button), "wait", "30",
                                                       "release", str(button)]
-        r.kwin_input(*steps)
+        r.desktop.input(*steps)
 
     def rest(self, r, at):
-        r.kwin_input("move", str(at[0]), str(at[1]))
+        r.desktop.input("move", str(at[0]), str(at[1]))
 
 
 # The panel's right half; the task manager's button for the window, at the left, shows the
@@ -38,8 +38,8 @@ HOST = KwinHost("plasma-wayland", area=(512, 708, 512, 60), menu_area=(400, 380,
 class PlasmaWayland(unittest.TestCase):
     def test_bell_on_plasma_wayland(self):
         self.assertTrue(Paths.fake_input, "no --fake-input given")
-        with Rig("plasma-wayland") as r:
-            came_up = r.start_plasma_wayland(Paths.fake_input)
+        with Rig("plasma-wayland", desktop=desktops.PlasmaWayland) as r:
+            came_up = r.desktop.start(Paths.fake_input)
             say(f"Plasma on Wayland served after {came_up:.1f} s")
             # Started as from the session: Qt's platform left to the program, which takes
             # XWayland.

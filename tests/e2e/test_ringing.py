@@ -45,33 +45,32 @@ class Ringing(unittest.TestCase):
     def ring_and_silence(self, server):
         say(f"audio server: {server}")
         with Rig("ringing-" + server) as r:
-            r.start_display()
-            r.start_tray()
+            r.desktop.start()
             if server == "pipewire":
-                r.start_pipewire()
+                r.audio.start_pipewire()
             else:
-                r.start_audio()
+                r.audio.start_pulseaudio()
             r.write_ini(b"[Settings]\r\nBeepTone=" + str(PITCH).encode() + b"\r\n")
-            recorder = r.start_recorder(os.path.join(r.root, "out.wav"))
+            recorder = r.audio.start_recorder(os.path.join(r.root, "out.wav"))
             # Room for the recorder's stall (up to 2 s) and the program's start. PipeWire's
             # session manager has a bus; the program does not need it here.
             alarm = r.start_with_alarm(
                 lambda at: time_text(at) + b"=Wake up\r\n",
-                lambda: (wait_until(r.main_window, 30, "the main window"),
+                lambda: (wait_until(r.screen.main_window, 30, "the main window"),
                          recorder.wait_flowing()),
                 5, start=lambda: r.start_app(DBUS_SESSION_BUS_ADDRESS="disabled:"))
-            self.assertEqual(r.icon_colour(), "yellow", "quiet before the alarm")
+            self.assertEqual(r.screen.icon_colour(), "yellow", "quiet before the alarm")
 
             recorder.sleep_until(alarm + 0.6)
             # The bell is checked after the sound has been measured, so that a failure of one
             # still reports the other.
-            red = poll(lambda: r.icon_colour() == "red", 2.0)
-            bell_while_ringing = r.icon_colour()
+            red = poll(lambda: r.screen.icon_colour() == "red", 2.0)
+            bell_while_ringing = r.screen.icon_colour()
             recorder.sleep_until(time.time() + 0.2)
 
-            clicked = r.click_icon_timed()
-            yellow = poll(lambda: r.icon_colour() == "yellow", 2.0)
-            bell_after_click = r.icon_colour()
+            clicked = r.screen.click_icon_timed()
+            yellow = poll(lambda: r.screen.icon_colour() == "yellow", 2.0)
+            bell_after_click = r.screen.icon_colour()
             recorder.sleep_until(clicked + 0.6)
             rec = recorder.stop()
 
@@ -116,7 +115,7 @@ class Ringing(unittest.TestCase):
             self.assertTrue(red, f"the bell while ringing: {bell_while_ringing}")
             self.assertTrue(yellow, f"the bell after the click: {bell_after_click}")
 
-            r.close_main_window()
+            r.screen.close_main_window()
             r.assert_exit_ok()
             self.assertEqual(r.read(r.alarms_path), time_text(alarm) + b"=Wake up\r\n")
             ini = r.read(r.ini_path)

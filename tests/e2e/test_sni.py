@@ -15,83 +15,76 @@ import time
 import unittest
 
 import rig
-from rig import XFCE_ICON_AT, Rig, poll, time_text, wait_until
+from rig import XFCE_ICON_AT, Rig, desktops, poll, time_text, wait_until
 
 # Longer than any double-click interval, so that two clicks count as two.
 APART = 0.6
 
 
-def xfce_desktop(r):
-    r.start_display()
-    r.start_session_bus()
-    r.start_window_manager()
-    r.start_xfce_panel()
-
-
 class StatusNotifierItem(unittest.TestCase):
     def test_bell_click_and_double_click_on_the_panel(self):
-        with Rig("sni") as r:
-            xfce_desktop(r)
+        with Rig("sni", desktop=desktops.Xfce) as r:
+            r.desktop.start()
             up = {}
 
             def ready():
-                up["main"] = wait_until(r.main_window, 30, "the main window")
-                up["item"] = wait_until(r.sni_item, 30, "the bell as a StatusNotifierItem")
+                up["main"] = wait_until(r.screen.main_window, 30, "the main window")
+                up["item"] = wait_until(r.sni.item, 30, "the bell as a StatusNotifierItem")
             alarm = r.start_with_alarm(lambda at: time_text(at) + b"=On the panel\r\n", ready, 12)
             main, item = up["main"], up["item"]
-            self.assertIsNone(r.tray_icon(), "an XEmbed icon beside the item")
-            self.assertEqual(r.sni_icon_colour(), "yellow", "quiet before the alarm")
-            self.assertTrue(poll(lambda: r.sni_icon_colour() == "red", alarm - time.time() + 3),
-                            f"the alarm did not ring: {r.sni_icon_colour()}")
+            self.assertIsNone(r.screen.tray_icon(), "an XEmbed icon beside the item")
+            self.assertEqual(r.sni.icon_colour(), "yellow", "quiet before the alarm")
+            self.assertTrue(poll(lambda: r.sni.icon_colour() == "red", alarm - time.time() + 3),
+                            f"the alarm did not ring: {r.sni.icon_colour()}")
             # Only `Activate` is a click: the middle button's and the right one's never are.
             for method in ("SecondaryActivate", "ContextMenu"):
-                r.sni_activate(method)
+                r.sni.activate(method)
                 time.sleep(APART)
-                self.assertEqual(r.sni_icon_colour(), "red", f"{method} acknowledged the alarm")
+                self.assertEqual(r.sni.icon_colour(), "red", f"{method} acknowledged the alarm")
 
-            r.xdotool("mousemove", *map(str, XFCE_ICON_AT), "click", "1")
-            self.assertTrue(poll(lambda: r.sni_icon_colour() == "yellow", 3),
-                            f"the click did not acknowledge: {r.sni_icon_colour()}")
-            self.assertEqual(r.main_window().id, main.id)
+            r.screen.xdotool("mousemove", *map(str, XFCE_ICON_AT), "click", "1")
+            self.assertTrue(poll(lambda: r.sni.icon_colour() == "yellow", 3),
+                            f"the click did not acknowledge: {r.sni.icon_colour()}")
+            self.assertEqual(r.screen.main_window().id, main.id)
 
-            r.xdotool("windowminimize", "--sync", str(main.id))
-            wait_until(lambda: not r.main_window(), 10, "the window to hide")
+            r.screen.xdotool("windowminimize", "--sync", str(main.id))
+            wait_until(lambda: not r.screen.main_window(), 10, "the window to hide")
             time.sleep(APART)
-            r.xdotool("click", "1")
+            r.screen.xdotool("click", "1")
             time.sleep(APART)
-            self.assertIsNone(r.main_window(), "a single click showed the window")
-            r.xdotool("click", "--repeat", "2", "--delay", "80", "1")
-            back = wait_until(r.main_window, 10, "the window after a double click")
+            self.assertIsNone(r.screen.main_window(), "a single click showed the window")
+            r.screen.xdotool("click", "--repeat", "2", "--delay", "80", "1")
+            back = wait_until(r.screen.main_window, 10, "the window after a double click")
             self.assertEqual(back.id, main.id)
-            self.assertEqual(r.sni_item(), item, "the item changed")
+            self.assertEqual(r.sni.item(), item, "the item changed")
 
             # The panel restarted (killed, started again): its new watcher lists the bell again.
             r.end(r.process("xfce4-panel"))
-            wait_until(lambda: r.sni_items() == [], 20, "the watcher to go with the panel")
-            r.start_xfce_panel()
-            self.assertEqual(wait_until(r.sni_item, 20, "the bell in the new watcher"), item)
-            self.assertEqual(r.sni_icon_colour(), "yellow")
+            wait_until(lambda: r.sni.items() == [], 20, "the watcher to go with the panel")
+            r.desktop.start_panel()
+            self.assertEqual(wait_until(r.sni.item, 20, "the bell in the new watcher"), item)
+            self.assertEqual(r.sni.icon_colour(), "yellow")
 
-            r.close_main_window()
+            r.screen.close_main_window()
             r.assert_exit_ok()
-            self.assertEqual(r.sni_items(), [], "the item outlived the program")
+            self.assertEqual(r.sni.items(), [], "the item outlived the program")
 
     def test_xembed_side_with_dbus_off(self):
-        with Rig("sni-xembed") as r:
-            xfce_desktop(r)
+        with Rig("sni-xembed", desktop=desktops.Xfce) as r:
+            r.desktop.start()
             alarm = r.start_with_alarm(
                 lambda at: time_text(at) + b"=In the XEmbed tray\r\n",
-                lambda: (wait_until(r.main_window, 30, "the main window"),
-                         wait_until(r.tray_icon, 30, "the bell as an XEmbed icon")),
+                lambda: (wait_until(r.screen.main_window, 30, "the main window"),
+                         wait_until(r.screen.tray_icon, 30, "the bell as an XEmbed icon")),
                 8, start=lambda: r.start_app(DBUS_SESSION_BUS_ADDRESS="disabled:"))
-            self.assertEqual(r.sni_items(), [], "an item on the bus although D-Bus was off")
-            self.assertEqual(r.icon_colour(), "yellow")
-            self.assertTrue(poll(lambda: r.icon_colour() == "red", alarm - time.time() + 3),
-                            f"the alarm did not ring: {r.icon_colour()}")
-            r.click_icon()
-            self.assertTrue(poll(lambda: r.icon_colour() == "yellow", 3),
-                            f"the click did not acknowledge: {r.icon_colour()}")
-            r.close_main_window()
+            self.assertEqual(r.sni.items(), [], "an item on the bus although D-Bus was off")
+            self.assertEqual(r.screen.icon_colour(), "yellow")
+            self.assertTrue(poll(lambda: r.screen.icon_colour() == "red", alarm - time.time() + 3),
+                            f"the alarm did not ring: {r.screen.icon_colour()}")
+            r.screen.click_icon()
+            self.assertTrue(poll(lambda: r.screen.icon_colour() == "yellow", 3),
+                            f"the click did not acknowledge: {r.screen.icon_colour()}")
+            r.screen.close_main_window()
             r.assert_exit_ok()
 
 

@@ -19,21 +19,19 @@ import time
 import unittest
 
 import rig
-from rig import Rig, poll, time_text, wait_until
+from rig import Rig, desktops, poll, time_text, wait_until
 
 POSITION = b"FormTop=123\r\nFormLeft=234\r\n"
 
 
 def sway_desktop(r):
-    r.start_sway()
-    r.start_session_bus()
-    r.start_waybar()
+    r.desktop.start()
     r.write_ini(b"[Settings]\r\n" + POSITION + b"BeepTone=800\r\n")
 
 
 class WaylandSession(unittest.TestCase):
     def close_and_check_position(self, r):
-        result = r.swaymsg('[title="^Vexo alarm$"] kill')
+        result = r.desktop.swaymsg('[title="^Vexo alarm$"] kill')
         self.assertEqual(result.returncode, 0, result.stderr)
         r.assert_exit_ok()
         ini = r.read(r.ini_path)
@@ -41,40 +39,40 @@ class WaylandSession(unittest.TestCase):
         self.assertIn(b"\r\nBeepTone=800\r\n", ini)
 
     def test_xwayland_bell_rings_and_the_host_acknowledges(self):
-        with Rig("wayland") as r:
+        with Rig("wayland", desktop=desktops.Sway) as r:
             sway_desktop(r)
             up = {}
 
             def ready():
-                up["window"] = wait_until(r.sway_main_window, 30, "the main window on sway")
-                wait_until(r.sni_item, 30, "the bell in waybar")
+                up["window"] = wait_until(r.desktop.main_window, 30, "the main window on sway")
+                wait_until(r.sni.item, 30, "the bell in waybar")
             alarm = r.start_with_alarm(
                 lambda at: time_text(at) + b"=On sway\r\n", ready, 12,
                 start=lambda: r.start_app(platform=None, XDG_SESSION_TYPE="wayland"))
             self.assertEqual(up["window"]["shell"], "xwayland", "not on XWayland")
-            self.assertEqual(r.sni_icon_colour(), "yellow", "quiet before the alarm")
-            self.assertTrue(poll(lambda: r.sni_icon_colour() == "red", alarm - time.time() + 3),
-                            f"the alarm did not ring: {r.sni_icon_colour()}")
-            r.sni_activate()
-            self.assertTrue(poll(lambda: r.sni_icon_colour() == "yellow", 3),
-                            f"the activation did not acknowledge: {r.sni_icon_colour()}")
+            self.assertEqual(r.sni.icon_colour(), "yellow", "quiet before the alarm")
+            self.assertTrue(poll(lambda: r.sni.icon_colour() == "red", alarm - time.time() + 3),
+                            f"the alarm did not ring: {r.sni.icon_colour()}")
+            r.sni.activate()
+            self.assertTrue(poll(lambda: r.sni.icon_colour() == "yellow", 3),
+                            f"the activation did not acknowledge: {r.sni.icon_colour()}")
             self.close_and_check_position(r)
 
     def test_native_wayland_keeps_the_position_and_raises_with_the_hosts_token(self):
-        with Rig("wayland-native") as r:
+        with Rig("wayland-native", desktop=desktops.Sway) as r:
             sway_desktop(r)
             r.write_alarms(b"")
             # The program's Wayland requests go to its log, to see what it asks of sway.
             r.start_app(platform="wayland", DISPLAY=None, WAYLAND_DEBUG="1")
-            window = wait_until(r.sway_main_window, 30, "the main window on sway")
+            window = wait_until(r.desktop.main_window, 30, "the main window on sway")
             self.assertEqual(window["shell"], "xdg_shell", "not on native Wayland")
-            wait_until(r.sni_item, 10, "the bell in waybar")
+            wait_until(r.sni.item, 10, "the bell in waybar")
             # What Plasma sends for a double click on Wayland: the token the compositor granted
             # for the click, then the activations. The window asks to be raised with it.
             token = "vexo-test-token-7"
-            r.sni_provide_token(token)
-            r.sni_activate()
-            r.sni_activate()
+            r.sni.provide_token(token)
+            r.sni.activate()
+            r.sni.activate()
             wait_until(lambda: f'.activate("{token}", wl_surface@' in r.log("vexo-alarm"), 10,
                        "the window's activation with the host's token")
             self.close_and_check_position(r)

@@ -39,7 +39,7 @@ def main_window_of(r, pid):
     ids = r.run(["xdotool", "search", "--all", "--pid", str(pid),
                   "--name", "^Vexo alarm$"]).stdout.split()
     for wid in ids:
-        w = r.window(wid)
+        w = r.screen.window(wid)
         if w and w.viewable and not w.dialog and w.width > 100:
             return w
     return None
@@ -60,7 +60,7 @@ def class_windows(r):
 
 
 def xclose(r, window):
-    r.close_window(window)
+    r.screen.close_window(window)
 
 
 def wait_exit(process, timeout, log=""):

@@ -71,8 +71,7 @@ class CrashDuringSave(unittest.TestCase):
         began = time.monotonic()
 
         with Rig("crash") as r:
-            r.start_display()
-            r.start_tray()
+            r.desktop.start()
 
             def fresh_start():
                 r.write_alarms(old_alarms)

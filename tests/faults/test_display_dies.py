@@ -27,16 +27,15 @@ class DisplayDies(unittest.TestCase):
     def test_files_saved_and_exit_code_0(self):
         lines = alarm_lines(200)
         with Rig("display-dies") as r:
-            r.start_display()
-            r.start_tray()
+            r.desktop.start()
             r.write_alarms(file_bytes(lines))
             r.write_ini(OLD_INI)
             process = start_program(r, "program")
             main = wait_main_window(r, process)
-            r.xdotool("windowmove", "--sync", str(main.id), str(LEFT), str(TOP))
-            wait_until(lambda: (r.main_window().x, r.main_window().y) == (LEFT, TOP), 10,
-                       "the window to move")
-            r.caught_up()
+            r.screen.xdotool("windowmove", "--sync", str(main.id), str(LEFT), str(TOP))
+            wait_until(lambda: (r.screen.main_window().x, r.screen.main_window().y)
+                       == (LEFT, TOP), 10, "the window to move")
+            r.screen.caught_up()
 
             r.process("xvfb").send_signal(signal.SIGKILL)
             code = wait_exit(process, 30, r.log("program"))

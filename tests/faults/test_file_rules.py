@@ -55,7 +55,7 @@ def start_as_nobody(r, name, **variables):
 def answer_box_if(r, process, expected):
     """Answers the load error box when one is expected, then waits for the main window."""
     if expected:
-        r.answer_box()
+        r.screen.answer_box()
     return faults.wait_main_window(r, process)
 
 
@@ -63,7 +63,7 @@ def run_and_close(r, process, box):
     """Waits for the window (answering the box first when one is expected), closes it as the
     close button does, and returns the lines the program printed about its files."""
     main = answer_box_if(r, process, box)
-    if not box and r.visible_boxes():
+    if not box and r.screen.visible_boxes():
         raise AssertionError(f"a box that no one expected:\n{r.log('program')}")
     xclose(r, main)
     code = faults.wait_exit(process, 30, r.log("program"))
@@ -97,8 +97,7 @@ class FileRules(unittest.TestCase):
     def test_a_link_another_user_planted_is_not_followed(self):
         for case in ("alarms file", "settings file"):
             with self.subTest(case), Rig("links") as r:
-                r.start_display()
-                r.start_tray()
+                r.desktop.start()
                 user_folder(r)
                 victim = os.path.join(r.root, "victim")
                 with open(victim, "wb") as file:
@@ -128,8 +127,7 @@ class FileRules(unittest.TestCase):
 
     def test_files_root_creates_in_a_users_folder_stay_the_users(self):
         with Rig("owners") as r:
-            r.start_display()
-            r.start_tray()
+            r.desktop.start()
             user_folder(r)
             self.assertEqual(run_and_close(r, start(r, "program"), box=True), [])
             for path in (r.alarms_path, r.ini_path):
@@ -147,8 +145,7 @@ class FileRules(unittest.TestCase):
     def test_a_fifo_or_a_device_fails_the_load_at_once(self):
         for case in ("FIFO", "link to /dev/zero"):
             with self.subTest(case), Rig("special") as r:
-                r.start_display()
-                r.start_tray()
+                r.desktop.start()
                 if case == "FIFO":
                     os.mkfifo(r.alarms_path)
                 else:
@@ -165,8 +162,7 @@ class FileRules(unittest.TestCase):
 
     def test_a_file_that_would_not_load_is_kept_aside(self):
         with Rig("kept") as r:
-            r.start_display()
-            r.start_tray()
+            r.desktop.start()
             # Larger than the load takes in, sparse so that it costs no disk.
             first, last = b"25:00:00=first\r\n", b"25:00:01=last\r\n"
             size = 300 << 20
@@ -196,8 +192,7 @@ class FileRules(unittest.TestCase):
     def test_a_data_folder_that_is_not_the_users_alone_is_not_used(self):
         for case, as_nobody in (("root", False), ("another user", True)):
             with self.subTest(case), Rig("data") as r:
-                r.start_display()
-                r.start_tray()
+                r.desktop.start()
                 # A program folder that the user may not write: the files are the user's own.
                 os.chmod(r.root, 0o755)
                 os.chmod(r.folder, 0o555)
@@ -258,8 +253,7 @@ class MachineWideEntry(unittest.TestCase):
         ]
         for case, place, allowed in cases:
             with self.subTest(case), Rig("entry") as r:
-                r.start_display()
-                r.start_tray()
+                r.desktop.start()
                 exe = r.exe
                 if place == "owned":
                     user_folder(r)

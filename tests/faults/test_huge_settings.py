@@ -36,8 +36,7 @@ def peak_mib(pid):
 class HugeSettingsFile(unittest.TestCase):
     def test_a_huge_settings_file_is_kept_aside(self):
         with Rig("huge-settings") as r:
-            r.start_display()
-            r.start_tray()
+            r.desktop.start()
             # A list that loads, so that no box stands before the window.
             r.write_alarms(b"25:00:00=kept\r\n")
             r.write_ini(b"")

@@ -43,8 +43,7 @@ class MillionLines(unittest.TestCase):
         data = b"".join(b"25:%02d:%02d=alarm message number %d\r\n"
                         % (i // 60 % 60, i % 60, i) for i in range(LINES))
         with Rig("million") as r:
-            r.start_display()
-            r.start_tray()
+            r.desktop.start()
             r.write_alarms(data)
             started = time.monotonic()
             process = start_program(r, "program")
@@ -54,11 +53,11 @@ class MillionLines(unittest.TestCase):
             self.assertLess(shown, WINDOW_BOUND)
 
             # The list has the keyboard focus at start; give the window the input focus.
-            r.xdotool("windowfocus", "--sync", str(window.id))
+            r.screen.xdotool("windowfocus", "--sync", str(window.id))
             top = area(r, window, GRID)
-            r.xdotool("key", "--delay", "50", *["Page_Down"] * 5)
+            r.screen.xdotool("key", "--delay", "50", *["Page_Down"] * 5)
             paged = changes(r, window, GRID, top, 10, "the list to page down")
-            r.xdotool("key", "End")
+            r.screen.xdotool("key", "End")
             changes(r, window, GRID, paged, 10, "the list to go to its end")
 
             # Still responsive: the clock field shows two more seconds.

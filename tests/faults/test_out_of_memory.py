@@ -26,8 +26,7 @@ LINE = b"12:00:00=" + b"x" * 39 + b"\r\n"  # 50 bytes
 class OutOfMemory(unittest.TestCase):
     def test_a_load_that_runs_out_of_memory_keeps_the_file(self):
         with Rig("out-of-memory") as r:
-            r.start_display()
-            r.start_tray()
+            r.desktop.start()
             with open(r.alarms_path, "wb") as file:
                 for _ in range(20):
                     file.write(LINE * 100_000)
@@ -38,8 +37,8 @@ class OutOfMemory(unittest.TestCase):
             env["QT_QPA_PLATFORM"] = "xcb"
             process = r.spawn("program", ["prlimit", f"--as={LIMIT}", "--", r.exe], env=env,
                               cwd=r.root)
-            wait_until(r.visible_boxes, 60, "the load's box")
-            r.answer_box()
+            wait_until(r.screen.visible_boxes, 60, "the load's box")
+            r.screen.answer_box()
             window = wait_main_window(r, process, timeout=60)
             xclose(r, window)
             self.assertEqual(wait_exit(process, 60, r.log("program")), 0, r.log("program"))

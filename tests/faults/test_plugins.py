@@ -81,8 +81,7 @@ class Plugins(unittest.TestCase):
             users.append(("another user", True))
         for case, as_nobody in users:
             with self.subTest(case), Rig("plugins") as r:
-                r.start_display()
-                r.start_tray()
+                r.desktop.start()
                 marks = plant(r)
                 if as_nobody:
                     for path in (r.root, r.folder):

@@ -58,8 +58,7 @@ class TerminationSignals(unittest.TestCase):
     def test_signals_close_once_and_save(self):
         lines = alarm_lines(LINES)
         with Rig("signals") as r:
-            r.start_display()
-            r.start_tray()
+            r.desktop.start()
             for number, (case, first, more) in enumerate(CASES):
                 with self.subTest(case):
                     r.write_alarms(file_bytes(lines))
@@ -67,7 +66,7 @@ class TerminationSignals(unittest.TestCase):
                     log = f"program-{number}"
                     process = start_program(r, log)
                     wait_main_window(r, process)
-                    wait_until(r.tray_icon, 10, "the icon")
+                    wait_until(r.screen.tray_icon, 10, "the icon")
                     process.send_signal(first)
                     send_until_ended(process, more)
                     code = wait_exit(process, 30, r.log(log))

@@ -26,12 +26,13 @@ STOPPED = 3.0
 class Stall(unittest.TestCase):
     def stall_across_an_alarm(self, r, minimised):
         alarm = r.start_with_alarm(lambda at: time_text(at) + b"=After the stall\r\n",
-                                   lambda: wait_until(r.main_window, 30, "the main window"), 8)
-        wait_until(lambda: r.icon_colour() == "yellow", 10, "the quiet bell")
+                                   lambda: wait_until(r.screen.main_window, 30,
+                                                      "the main window"), 8)
+        wait_until(lambda: r.screen.icon_colour() == "yellow", 10, "the quiet bell")
         if minimised:
-            main = r.main_window()
-            r.xdotool("windowminimize", "--sync", str(main.id))
-            wait_until(lambda: not r.main_window(), 10, "the window to hide")
+            main = r.screen.main_window()
+            r.screen.xdotool("windowminimize", "--sync", str(main.id))
+            wait_until(lambda: not r.screen.main_window(), 10, "the window to hide")
         self.assertGreater(alarm - BEFORE - time.time(), 0.2, "no time left before the stop")
         time.sleep(alarm - BEFORE - time.time())
         r.app.send_signal(signal.SIGSTOP)
@@ -40,27 +41,25 @@ class Stall(unittest.TestCase):
         finally:
             r.app.send_signal(signal.SIGCONT)
         self.assertGreater(time.time(), alarm + 1, "the stop did not outlast the alarm's second")
-        self.assertTrue(poll(lambda: r.icon_colour() == "red", 5),
+        self.assertTrue(poll(lambda: r.screen.icon_colour() == "red", 5),
                         f"the alarm whose second passed during the stall did not ring: "
-                        f"{r.icon_colour()}")
-        r.click_icon()
-        self.assertTrue(poll(lambda: r.icon_colour() == "yellow", 5), "the click did not stop it")
-        r.close_main_window()
+                        f"{r.screen.icon_colour()}")
+        r.screen.click_icon()
+        self.assertTrue(poll(lambda: r.screen.icon_colour() == "yellow", 5),
+                        "the click did not stop it")
+        r.screen.close_main_window()
         r.assert_exit_ok()
         self.assertIn(b"\r\nLastMessage=" + PREFIX + b"After the stall\r\n", r.read(r.ini_path))
         self.assertNotIn("did not ring", r.app_output())
 
     def test_shown(self):
         with Rig("stall-shown") as r:
-            r.start_display()
-            r.start_tray()
+            r.desktop.start()
             self.stall_across_an_alarm(r, minimised=False)
 
     def test_minimised(self):
         with Rig("stall-minimised") as r:
-            r.start_display()
-            r.start_window_manager()
-            r.start_tray()
+            r.desktop.start(window_manager=True)
             self.stall_across_an_alarm(r, minimised=True)
 
 

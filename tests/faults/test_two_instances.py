@@ -35,8 +35,7 @@ class TwoInstances(unittest.TestCase):
     def test_the_instance_closed_last_writes_both_files(self):
         for order in ("AB", "BA"):
             with self.subTest(closing=" then ".join(order)), Rig("two") as r:
-                r.start_display()
-                r.start_tray()
+                r.desktop.start()
                 instances = {
                     "A": Instance("A", alarm_lines(3000, b"first copy"), (100, 120)),
                     "B": Instance("B", alarm_lines(2000, b"second copy"), (300, 330)),
@@ -48,7 +47,7 @@ class TwoInstances(unittest.TestCase):
                     wait_main_window(r, one.process)
                 for one in instances.values():
                     window = main_window_of(r, one.process.pid)
-                    r.xdotool("windowmove", str(window.id), *map(str, one.place))
+                    r.screen.xdotool("windowmove", str(window.id), *map(str, one.place))
                     wait_until(lambda: (lambda w: w and (w.x, w.y) == one.place)(
                         main_window_of(r, one.process.pid)), 10, f"{one.name} moved")
 

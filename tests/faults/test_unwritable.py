@@ -72,8 +72,7 @@ class UnwritableFiles(unittest.TestCase):
         for case, spoil, alarms_after, ini_after, line in CASES:
             with self.subTest(case), Rig("unwritable") as r:
                 try:
-                    r.start_display()
-                    r.start_tray()
+                    r.desktop.start()
                     r.write_alarms(OLD_ALARMS)
                     r.write_ini(OLD_INI)
                     process = start_program(r, "program")
@@ -81,13 +80,13 @@ class UnwritableFiles(unittest.TestCase):
                     spoil(r)
                     modes = {p: os.stat(p).st_mode for p in (r.alarms_path, r.ini_path)
                              if os.path.exists(p)}
-                    before = {w.id for w in r.named_windows()}
+                    before = {w.id for w in r.screen.named_windows()}
                     xclose(r, main)
                     # A box would stand in the way of the exit: watch for one until the end.
                     extra = set()
                     deadline = time.monotonic() + 20
                     while process.poll() is None and time.monotonic() < deadline:
-                        extra |= {w.id for w in r.named_windows() if w.viewable} - before
+                        extra |= {w.id for w in r.screen.named_windows() if w.viewable} - before
                         time.sleep(0.05)
                     self.assertEqual(extra, set(), "a window showed after the close request")
                     self.assertEqual(faults.wait_exit(process, 1, r.log("program")), 0,

@@ -306,11 +306,10 @@ class DebianPackage(unittest.TestCase):
         # Root's files of this machine, if any, are not the trial's.
         shutil.rmtree(chroot.path(data), ignore_errors=True)
         before = chroot.changes()
-        with Rig("deb-root", xclose=ARGS.xclose) as desktop:
-            desktop.start_display()
-            desktop.start_tray()
-            self.first_start_and_close(desktop, argv, (0, 0), "/root", "root",
-                                       lambda window: add_alarm(desktop, window, "Root wake-up"))
+        with Rig("deb-root", xclose=ARGS.xclose) as r:
+            r.desktop.start()
+            self.first_start_and_close(r, argv, (0, 0), "/root", "root",
+                                       lambda window: add_alarm(r, window, "Root wake-up"))
         written = changed_paths(before, chroot.changes())
         self.assertEqual([path for path in written if path.startswith("/usr")], [], written)
         self.assertIn(f"{data}/Alarms.alm", written)
@@ -326,10 +325,9 @@ class DebianPackage(unittest.TestCase):
         home = f"/home/{USER}"
         data = f"{home}/.local/share/vexo-alarm"
         before = chroot.changes()
-        with Rig("deb", xclose=ARGS.xclose) as desktop:
-            desktop.start_display()
-            desktop.start_tray()
-            self.first_start_and_close(desktop, argv, user, home, USER)
+        with Rig("deb", xclose=ARGS.xclose) as r:
+            r.desktop.start()
+            self.first_start_and_close(r, argv, user, home, USER)
         # fontconfig keeps a cache of its own in ~/.cache when the machine's font cache is older
         # than a font folder (another package's fonts installed without their trigger run yet).
         written = [path for path in changed_paths(before, chroot.changes())
@@ -369,17 +367,17 @@ class DebianPackage(unittest.TestCase):
         for path, content in user_files.items():
             self.assertEqual(chroot.read(path), content, path)
 
-    def first_start_and_close(self, desktop, argv, user, home, name, work=None):
+    def first_start_and_close(self, r, argv, user, home, name, work=None):
         """The user's first start: the box about the missing alarms file, then the window (where
         work does what the user does in it), closed as its close button closes it."""
         runtime = f"/run/user/{user[0]}"
         os.makedirs(self.chroot.path(runtime), mode=0o700, exist_ok=True)
         os.chown(self.chroot.path(runtime), *user)
         env = {"PATH": "/usr/bin:/bin", "HOME": home, "USER": name, "LOGNAME": name,
-               "XDG_RUNTIME_DIR": runtime, "DISPLAY": desktop.display, "LC_ALL": "C",
+               "XDG_RUNTIME_DIR": runtime, "DISPLAY": r.desktop.display, "LC_ALL": "C",
                "QT_QPA_PLATFORM": "xcb", "DBUS_SESSION_BUS_ADDRESS": "disabled:",
                "PULSE_SERVER": f"unix:{runtime}/no-pulse"}
-        log_path = os.path.join(desktop.root, "installed.log")
+        log_path = os.path.join(r.root, "installed.log")
         with open(log_path, "wb") as log:
             program = subprocess.Popen(self.chroot.command(argv, user if user[0] else None),
                                        env=env, stdout=log,
@@ -393,14 +391,14 @@ class DebianPackage(unittest.TestCase):
             def shown():
                 if program.poll() is not None:
                     raise AssertionError(f"ended early ({program.returncode}):\n{output()}")
-                return desktop.visible_boxes()
+                return r.screen.visible_boxes()
             wait_until(shown, 30, "the box about the missing alarms file")
-            desktop.answer_box()
-            window = wait_until(lambda: shown() is not None and desktop.main_window(), 30,
+            r.screen.answer_box()
+            window = wait_until(lambda: shown() is not None and r.screen.main_window(), 30,
                                 "the main window")
             if work:
                 work(window)
-            desktop.close_main_window()
+            r.screen.close_main_window()
             try:
                 code = program.wait(timeout=20)
             except subprocess.TimeoutExpired:

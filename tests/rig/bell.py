@@ -1,13 +1,23 @@
 # SPDX-FileCopyrightText: 2027 The Vexo alarm developers
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""The bell as a panel draws it on the screen: where it is, how big, in which colours."""
+"""The bell as a panel or a tray icon draws it: its art's colours, and where it is on the screen,
+how big, in which colours."""
 
-import subprocess
-
-from .x11 import BLACK, DARK_RED, OLIVE, RED, YELLOW, bell_colour
-
+YELLOW, OLIVE = "#FFFF00", "#808000"
+RED, DARK_RED = "#FF0000", "#800000"
+BLACK = "#000000"
 # Every colour of the bells' pixel art.
 ART_COLOURS = {BLACK, YELLOW, OLIVE, RED, DARK_RED}
+
+
+def bell_colour(counts):
+    """'yellow' or 'red' for the colour counts of a bell's picture, or a description of what it
+    holds instead."""
+    if counts.get(RED, 0) > 20 and counts.get(DARK_RED, 0) > 5 and not counts.get(YELLOW):
+        return "red"
+    if counts.get(YELLOW, 0) > 20 and counts.get(OLIVE, 0) > 5 and not counts.get(RED):
+        return "yellow"
+    return repr(counts)
 
 
 class Bell:
@@ -52,36 +62,3 @@ def find_bell(pixels):
             frame.add(colour)
     foreign = {c: n for c, n in inside.items() if c not in ART_COLOURS and c not in frame}
     return Bell((x0, y0, x1 - x0 + 1, y1 - y0 + 1), bell_colour(inside), foreign)
-
-
-class BellOnScreen:
-    """The rig that mixes this in gives `run()` and `base_env()`, and `kwin_screen()` on a KWin
-    Wayland session (an X screenshot there shows XWayland's windows only)."""
-
-    def screen_pixels(self, area):
-        """The colours of an area (x, y, width, height) of the screen as it shows."""
-        x, y, width, height = area
-        crop = f"{width}x{height}+{x}+{y}"
-        if getattr(self, "kwin_shot", None):
-            argv = ["convert", self.kwin_screen(), "-crop", crop, "-depth", "8", "txt:-"]
-        else:
-            argv = ["import", "-window", "root", "-crop", crop, "-depth", "8", "txt:-"]
-        result = subprocess.run(argv, env=self.base_env(), capture_output=True, text=True,
-                                timeout=60)
-        if result.returncode != 0:
-            raise AssertionError(f"screenshot failed: {result.stderr}")
-        # Both give the crop's own coordinates, from 0.
-        return {(px + x, py + y): c for (px, py), c in parse_txt(result.stdout).items()}
-
-    def bell_on_screen(self, area):
-        """The bell in that area of the screen, or None."""
-        return find_bell(self.screen_pixels(area))
-
-    def save_zoomed(self, bell, path, factor=8, margin=6):
-        """A zoomed picture of the bell and the panel around it, for a person to look at."""
-        x, y, width, height = bell.box
-        crop = f"{width + 2 * margin}x{height + 2 * margin}+{x - margin}+{y - margin}"
-        screen = (self.kwin_screen() if getattr(self, "kwin_shot", None)
-                  else self.screenshot("zoomed-source"))
-        subprocess.run(["convert", screen, "-crop", crop, "+repage", "-scale",
-                        f"{factor * 100}%", path], capture_output=True, timeout=60)

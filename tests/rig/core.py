@@ -1,7 +1,8 @@
 # SPDX-FileCopyrightText: 2027 The Vexo alarm developers
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""One test's private world: a folder of its own with a copy of the program, the desktop and
-servers it starts (see desktops/ and audio/), and every process ended by its PID at the end."""
+"""One test's private world: a folder of its own with a copy of the program, the parts it is
+made of (its desktop, session bus, audio server and the probes on them), and every process ended
+by its PID at the end."""
 
 import os
 import shutil
@@ -10,21 +11,13 @@ import sys
 import tempfile
 import time
 
-from .audio.servers import AudioServers
-from .bell import BellOnScreen
-from .desktops.budgie import BudgieDesktop
-from .desktops.cinnamon import CinnamonDesktop
-from .desktops.gnome import GnomeDesktop
-from .desktops.lxqt import LxqtDesktop
-from .desktops.mate import MateDesktop
-from .desktops.plasma import PlasmaDesktop, PlasmaWaylandDesktop
-from .desktops.sway import SwayDesktop
-from .desktops.xfce import XfceDesktop
-from .desktops.xvfb import XvfbDesktop
+from .audio.servers import AudioServer
+from .bus import SessionBus
+from .desktops.xvfb import Xvfb
 from .processes import Processes
-from .sni import StatusNotifier
+from .sni import StatusNotifierHost
 from .waits import say
-from .x11 import X11
+from .x11 import Screen
 
 # The leak check's suppressions for the program, beside this file; each rig hands a copy to the
 # program, since the program may run as a user that cannot read the checkout.
@@ -42,16 +35,22 @@ class Paths:
     fake_input = None
 
 
-class Rig(Processes, X11, StatusNotifier, BellOnScreen, XvfbDesktop, XfceDesktop, SwayDesktop,
-          GnomeDesktop, PlasmaDesktop, PlasmaWaylandDesktop, MateDesktop, CinnamonDesktop,
-          LxqtDesktop, BudgieDesktop, AudioServers):
-    """One test's private world. Use as a context manager, or call stop() in a finally."""
+class Rig(Processes):
+    """One test's private world. Use as a context manager, or call stop() in a finally.
 
-    def __init__(self, test_name="e2e", program=None, xclose=None):
+    A rig owns its processes and has its parts, each started by the test as it needs them:
+        desktop   the desktop the rig was made with (see desktops/): its display and hosts
+        bus       the session bus, none until bus.start()
+        audio     the audio server, none until audio.start_pulseaudio() or start_pipewire()
+        screen    the program's windows, the screen's pixels, clicks and keys on the X display
+        sni       the bell as a StatusNotifierItem host sees it on the bus"""
+
+    def __init__(self, test_name="e2e", program=None, xclose=None, desktop=Xvfb):
         """program: the executable copied into the rig's folder as `exe` (default: the one
         rig.main() took from the command line; none gives only the desktop, for a caller that
         runs a program of its own in its own place). xclose: the tool that plays a window
-        manager's close button."""
+        manager's close button. desktop: the class of the desktop (rig.desktops) the test
+        runs."""
         Processes.__init__(self)
         program = program or Paths.program
         xclose = xclose or Paths.xclose
@@ -76,15 +75,15 @@ class Rig(Processes, X11, StatusNotifier, BellOnScreen, XvfbDesktop, XfceDesktop
         shutil.copyfile(LSAN_SUPPRESSIONS, self.lsan_suppressions)
         self.alarms_path = os.path.join(self.folder, "Alarms.alm")
         self.ini_path = self.exe + ".INI"
-        self.display = None
-        self.pulse_socket = None
-        self.bus_address = None
-        self.wayland_display = None
-        self.swaysock = None
         # (name, uid, gid) of the unprivileged user that runs this test's session, if any.
         self.user = None
         self.app = None
         self.app_log = os.path.join(self.root, "vexo-alarm.log")
+        self.desktop = desktop(self)
+        self.bus = SessionBus(self)
+        self.audio = AudioServer(self)
+        self.screen = Screen(self)
+        self.sni = StatusNotifierHost(self)
 
     def __enter__(self):
         return self
@@ -105,20 +104,15 @@ class Rig(Processes, X11, StatusNotifier, BellOnScreen, XvfbDesktop, XfceDesktop
             "TZ": os.environ.get("TZ", ""),
             # Without a bus of the test's own, none: Qt would otherwise start a session bus
             # daemon that outlives the test.
-            "DBUS_SESSION_BUS_ADDRESS": self.bus_address or "disabled:",
+            "DBUS_SESSION_BUS_ADDRESS": self.bus.address or "disabled:",
             # GTK hosts would start the accessibility bus, which outlives them.
             "NO_AT_BRIDGE": "1",
         }
         if not env["TZ"]:
             del env["TZ"]
-        if self.display:
-            env["DISPLAY"] = self.display
-        if self.wayland_display:
-            env["WAYLAND_DISPLAY"] = self.wayland_display
-        if self.swaysock:
-            env["SWAYSOCK"] = self.swaysock
-        if self.pulse_socket:
-            env["PULSE_SERVER"] = f"unix:{self.pulse_socket}"
+        env.update(self.desktop.variables())
+        if self.audio.socket:
+            env["PULSE_SERVER"] = f"unix:{self.audio.socket}"
         else:
             # No audio server of ours: make sure no other one is reached either.
             env["PULSE_SERVER"] = f"unix:{os.path.join(self.runtime, 'no-pulse')}"
@@ -158,7 +152,7 @@ class Rig(Processes, X11, StatusNotifier, BellOnScreen, XvfbDesktop, XfceDesktop
             if time.time() < alarm - 1:
                 return alarm
             say(f"the program came up too late for its alarm {lead} s ahead; again, later")
-            self.close_main_window()
+            self.screen.close_main_window()
             self.assert_exit_ok()
             lead *= 3
         raise AssertionError("the program never came up ahead of its alarm")
@@ -176,7 +170,8 @@ class Rig(Processes, X11, StatusNotifier, BellOnScreen, XvfbDesktop, XfceDesktop
         # The test build has the sanitizers in: a leak or a memory error fails the exit code.
         env["ASAN_OPTIONS"] = "detect_leaks=1"
         options = ["suppressions=" + self.lsan_suppressions]
-        if env.get("DBUS_SESSION_BUS_ADDRESS", "disabled:") != "disabled:" or self.wayland_display:
+        if (env.get("DBUS_SESSION_BUS_ADDRESS", "disabled:") != "disabled:"
+                or self.desktop.wayland_display):
             # Qt D-Bus and Qt's Wayland back-end keep a few allocations to the end; suppressions
             # name them by their stacks, which only the slow unwinder can walk through Qt's
             # frames (it costs some seconds of start, so it is used only where they happen).
@@ -247,10 +242,10 @@ class Rig(Processes, X11, StatusNotifier, BellOnScreen, XvfbDesktop, XfceDesktop
         (a bus's services, a compositor's XWayland), and the test's user; fails when a process
         would not end. A failed test's logs are shown (the program's stderr and each host's)
         and its folder is kept."""
-        if failed and self.display and not self.wayland_display:
+        if failed and self.desktop.display and not self.desktop.wayland_display:
             # What the screen showed when the test failed, beside the logs.
             try:
-                self.screenshot("at-failure")
+                self.screen.screenshot("at-failure")
             except (OSError, subprocess.SubprocessError):
                 pass
         left = self.end_all()

@@ -13,25 +13,25 @@ LIST_LEFT, LIST_TOP, LIST_WIDTH, LIST_HEIGHT = 0, 16, 193, 187
 
 
 def click(r, window, point):
-    r.xdotool("mousemove", "--window", str(window.id), str(point[0]), str(point[1]),
-              "click", "1")
+    r.screen.xdotool("mousemove", "--window", str(window.id), str(point[0]), str(point[1]),
+                     "click", "1")
 
 
 def list_pixels(r, window):
     """Colour counts over the alarm list as the screen shows it."""
-    return r.pixels(Window(window.id, window.x + LIST_LEFT, window.y + LIST_TOP,
-                           LIST_WIDTH, LIST_HEIGHT, True, False))
+    return r.screen.pixels(Window(window.id, window.x + LIST_LEFT, window.y + LIST_TOP,
+                                  LIST_WIDTH, LIST_HEIGHT, True, False))
 
 
 def add_alarm(r, window, message):
     """Opens the panes, types the message and presses "Add alarm", as a user would."""
     click(r, window, TOGGLE)
     window = wait_until(lambda: (lambda w: w if w and w.height == EXPANDED_HEIGHT else None)(
-        r.main_window()), 30, "the panes to open")
-    r.xdotool("windowfocus", "--sync", str(window.id))
+        r.screen.main_window()), 30, "the panes to open")
+    r.screen.xdotool("windowfocus", "--sync", str(window.id))
     click(r, window, MESSAGE_FIELD)
-    r.xdotool("key", "ctrl+a")
-    r.xdotool("type", "--delay", "20", message)
+    r.screen.xdotool("key", "ctrl+a")
+    r.screen.xdotool("type", "--delay", "20", message)
     listed = list_pixels(r, window)
     click(r, window, ADD_BUTTON)
     # The add has been handled once the list shows the new row.

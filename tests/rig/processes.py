@@ -107,8 +107,8 @@ def terminate(process, grace=15):
 
 
 class Processes:
-    """The processes of one rig, in start order, with their logs in its folder. The rig that
-    mixes this in gives `root`, `user` and `base_env()`."""
+    """The processes of one rig, in start order, with their logs in its folder: the base of
+    Rig, which gives `root`, `user` and `base_env()`."""
 
     def __init__(self):
         self._processes = []  # (name, Popen), in start order

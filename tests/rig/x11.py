@@ -10,21 +10,8 @@ import select
 import subprocess
 import time
 
+from .bell import bell_colour, find_bell, parse_txt
 from .waits import wait_until
-
-YELLOW, OLIVE = "#FFFF00", "#808000"
-RED, DARK_RED = "#FF0000", "#800000"
-BLACK = "#000000"
-
-
-def bell_colour(counts):
-    """'yellow' or 'red' for the colour counts of a bell's picture, or a description of what it
-    holds instead."""
-    if counts.get(RED, 0) > 20 and counts.get(DARK_RED, 0) > 5 and not counts.get(YELLOW):
-        return "red"
-    if counts.get(YELLOW, 0) > 20 and counts.get(OLIVE, 0) > 5 and not counts.get(RED):
-        return "yellow"
-    return repr(counts)
 
 
 class _ClientMessage(ctypes.Structure):
@@ -177,19 +164,24 @@ class Window:
         return f"<{kind} {self.id} {self.width}x{self.height}+{self.x}+{self.y} {state}>"
 
 
-class X11:
-    """The probes and the hands of a test on the rig's X display. The rig that mixes this in
-    gives `display`, `xclose`, `run()` and `base_env()`."""
+class Screen:
+    """The probes and the hands of a test on its desktop's X display (`rig.screen`): the
+    program's windows, the screen's pixels and the bell in them, clicks and keys. Where the
+    desktop composes the screen itself (KWin on Wayland), the screen's pixels come from its
+    picture of it."""
+
+    def __init__(self, rig):
+        self.rig = rig
 
     def xdotool(self, *args):
-        result = self.run(["xdotool", *args])
+        result = self.rig.run(["xdotool", *args])
         if result.returncode != 0 and result.stderr.strip():
             raise AssertionError(f"xdotool {' '.join(args)}: {result.stderr}")
         return result.stdout
 
     def window(self, wid):
         """The window's geometry and state, or None when it is gone."""
-        info = self.run(["xwininfo", "-id", str(wid)])
+        info = self.rig.run(["xwininfo", "-id", str(wid)])
         if info.returncode != 0:
             return None
         fields = {}
@@ -197,7 +189,7 @@ class X11:
             if ":" in line:
                 key, _, value = line.strip().partition(":")
                 fields[key.strip()] = value.strip()
-        types = self.run(["xprop", "-id", str(wid), "_NET_WM_WINDOW_TYPE"]).stdout
+        types = self.rig.run(["xprop", "-id", str(wid), "_NET_WM_WINDOW_TYPE"]).stdout
         try:
             return Window(int(wid), int(fields["Absolute upper-left X"]),
                           int(fields["Absolute upper-left Y"]), int(fields["Width"]),
@@ -212,7 +204,7 @@ class X11:
         when nothing framed it. None when it is gone."""
         top = str(wid)
         while True:
-            tree = self.run(["xwininfo", "-children", "-id", top])
+            tree = self.rig.run(["xwininfo", "-children", "-id", top])
             if tree.returncode != 0:
                 return None
             parent = root = None
@@ -229,7 +221,7 @@ class X11:
     def named_windows(self):
         """Every top-level window titled "Vexo alarm": the main window and the program's boxes
         (the notification-area icon has no title)."""
-        ids = self.run(["xdotool", "search", "--name", "^Vexo alarm$"]).stdout.split()
+        ids = self.rig.run(["xdotool", "search", "--name", "^Vexo alarm$"]).stdout.split()
         return [w for w in (self.window(wid) for wid in ids) if w]
 
     def visible_boxes(self):
@@ -249,32 +241,58 @@ class X11:
         return Window(window.id, window.x + 208, window.y + 24, 161, 21, True, False)
 
     def tray_icon(self):
-        ids = self.run(["xdotool", "search", "--class", "vexo-alarm"]).stdout.split()
+        ids = self.rig.run(["xdotool", "search", "--class", "vexo-alarm"]).stdout.split()
         for wid in ids:
             w = self.window(wid)
             if w and w.viewable and (w.width, w.height) == (22, 22):
                 return w
         return None
 
-    def pixels(self, window):
-        """Colour -> pixel count over the window's area, read from the screen as it shows."""
-        result = subprocess.run(
-            ["import", "-window", "root", "-crop",
-             f"{window.width}x{window.height}+{window.x}+{window.y}", "-depth", "8", "txt:-"],
-            env=self.base_env(), capture_output=True, text=True, timeout=60)
+    def _crop(self, area, composed=False):
+        """ImageMagick's txt: of an area (x, y, width, height) of the screen: the X root
+        window's, or with `composed` the desktop's own picture of its screen where it makes one
+        (an X screenshot on a Wayland session shows XWayland's windows only)."""
+        x, y, width, height = area
+        screen = self.rig.desktop.composed_screen() if composed else None
+        source = ["convert", screen] if screen else ["import", "-window", "root"]
+        result = subprocess.run(source + ["-crop", f"{width}x{height}+{x}+{y}", "-depth", "8",
+                                          "txt:-"],
+                                env=self.rig.base_env(), capture_output=True, text=True,
+                                timeout=60)
         if result.returncode != 0:
             raise AssertionError(f"screenshot failed: {result.stderr}")
+        return result.stdout
+
+    def pixels(self, window):
+        """Colour -> pixel count over the window's area, read from the screen as it shows."""
         counts = {}
-        for line in result.stdout.splitlines()[1:]:
-            colour = line.split()[2] if len(line.split()) > 2 else None
-            if colour and colour.startswith("#"):
-                colour = colour[:7].upper()
-                counts[colour] = counts.get(colour, 0) + 1
+        area = (window.x, window.y, window.width, window.height)
+        for colour in parse_txt(self._crop(area)).values():
+            counts[colour] = counts.get(colour, 0) + 1
         return counts
 
+    def colours(self, area):
+        """The colours of an area (x, y, width, height) of the screen as it shows, by point."""
+        x, y = area[:2]
+        # The crop's own coordinates start at 0.
+        return {(px + x, py + y): c
+                for (px, py), c in parse_txt(self._crop(area, composed=True)).items()}
+
+    def bell(self, area):
+        """The bell in that area of the screen, or None."""
+        return find_bell(self.colours(area))
+
+    def save_zoomed(self, bell, path, factor=8, margin=6):
+        """A zoomed picture of the bell and the panel around it, for a person to look at."""
+        x, y, width, height = bell.box
+        crop = f"{width + 2 * margin}x{height + 2 * margin}+{x - margin}+{y - margin}"
+        screen = self.rig.desktop.composed_screen() or self.screenshot("zoomed-source")
+        subprocess.run(["convert", screen, "-crop", crop, "+repage", "-scale",
+                        f"{factor * 100}%", path], capture_output=True, timeout=60)
+
     def screenshot(self, name):
-        path = os.path.join(self.root, f"{name}.png")
-        subprocess.run(["import", "-window", "root", path], env=self.base_env(),
+        path = os.path.join(self.rig.root, f"{name}.png")
+        subprocess.run(["import", "-window", "root", path], env=self.rig.base_env(),
                        capture_output=True, timeout=60)
         return path
 
@@ -306,7 +324,7 @@ class X11:
         # Twice: Qt answers a ping as it reads it, but hands the input read in the same batch on
         # to its widgets only after the batch; the second ping comes in a later batch.
         for _ in range(2):
-            if not xlib().ping(self.display, window.id, timeout):
+            if not xlib().ping(self.rig.desktop.display, window.id, timeout):
                 raise AssertionError(f"the program did not answer a ping in {timeout} s")
 
     def click_icon_timed(self):
@@ -315,7 +333,7 @@ class X11:
         icon = self.tray_icon()
         if not icon:
             raise AssertionError("no notification-area icon to click")
-        return xlib().timed_click(self.display, icon.x + 11, icon.y + 11)
+        return xlib().timed_click(self.rig.desktop.display, icon.x + 11, icon.y + 11)
 
     def close_main_window(self):
         """What a window manager's close button does: WM_DELETE_WINDOW to the main window.
@@ -329,7 +347,7 @@ class X11:
 
     def close_window(self, window):
         """WM_DELETE_WINDOW to one window, through the rig's copy of xclose."""
-        result = self.run([self.xclose, str(window.id)])
+        result = self.rig.run([self.rig.xclose, str(window.id)])
         if result.returncode != 0:
             raise AssertionError(f"xclose failed: {result.stderr}")
 

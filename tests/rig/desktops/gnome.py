@@ -10,6 +10,7 @@ import re
 import time
 
 from ..waits import wait_until
+from .base import Desktop
 
 # A test extension of one line: unsafe mode opens org.gnome.Shell.Eval to the tests.
 GNOME_TEST_EXTENSION = "vexo-test@vexo-alarm"
@@ -50,24 +51,17 @@ GNOME_WINDOWS_JS = """
 """
 
 
-def stand_in_system_bus(rig, env):
-    """A second private bus in the place of the system bus: the shells read logind and others
-    through it, and go on without them (GNOME Shell exits when it has no system bus at all)."""
-    path = os.path.join(rig.runtime, "system_bus")
-    return rig.spawn_until_ready(
-        "system-bus", ["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                       f"--address=unix:path={path}", "--print-address={fd}"], env)
+class Gnome(Desktop):
+    def __init__(self, rig):
+        super().__init__(rig)
+        self.xauthority = None
 
-
-class GnomeDesktop:
-    xauthority = None
-
-    def start_gnome(self):
+    def start(self):
         """GNOME Shell headless on Wayland as the test's unprivileged user, with the AppIndicator
         extension as the notification area; the rig's display becomes its XWayland. Returns the
         seconds until Eval served."""
-        self.become_user()
-        folder = os.path.join(self.home, ".local", "share", "gnome-shell", "extensions",
+        self.rig.become_user()
+        folder = os.path.join(self.rig.home, ".local", "share", "gnome-shell", "extensions",
                               GNOME_TEST_EXTENSION)
         os.makedirs(folder)
         with open(os.path.join(folder, "metadata.json"), "w") as file:
@@ -75,42 +69,42 @@ class GnomeDesktop:
                        "description": "Opens Eval to the tests", "shell-version": ["43"]}, file)
         with open(os.path.join(folder, "extension.js"), "w") as file:
             file.write(GNOME_TEST_EXTENSION_JS)
-        self.chown_tree(self.home)
+        self.rig.chown_tree(self.rig.home)
         # XWayland places its socket here; an X server makes the folder where none is yet.
         os.makedirs("/tmp/.X11-unix", exist_ok=True)
         os.chmod("/tmp/.X11-unix", 0o1777)
-        self.start_session_bus()
-        env = self.base_env()
+        self.rig.bus.start()
+        env = self.rig.base_env()
         env.pop("DISPLAY", None)
-        env["DBUS_SYSTEM_BUS_ADDRESS"] = stand_in_system_bus(self, env)
+        env["DBUS_SYSTEM_BUS_ADDRESS"] = self.rig.bus.start_system_stand_in()
         for key, value in (("enabled-extensions",
                             f"['{GNOME_APPINDICATOR}', '{GNOME_TEST_EXTENSION}']"),
                            ("disable-user-extensions", "false")):
-            result = self.run(["gsettings", "set", "org.gnome.shell", key, value])
+            result = self.rig.run(["gsettings", "set", "org.gnome.shell", key, value])
             if result.returncode != 0:
                 raise AssertionError(f"gsettings: {result.stderr}")
         started = time.monotonic()
         # In the test's folder: the user may not enter the one the test was started from.
-        self.spawn("gnome-shell", ["gnome-shell", "--headless", "--virtual-monitor", "1280x800",
-                                   "--wayland"], env=env, cwd=self.root)
-        wait_until(lambda: self.gnome_eval("'up'") == "up", 90, "GNOME Shell to serve Eval")
+        self.rig.spawn("gnome-shell", ["gnome-shell", "--headless", "--virtual-monitor",
+                                       "1280x800", "--wayland"], env=env, cwd=self.rig.root)
+        wait_until(lambda: self.eval("'up'") == "up", 90, "GNOME Shell to serve Eval")
         came_up = time.monotonic() - started
-        self.gnome_eval("Main.overview.hide(); 'ok'")
+        self.eval("Main.overview.hide(); 'ok'")
         # XWayland takes the first free display: the shell knows which.
         display, self.xauthority = wait_until(
-            lambda: (lambda v: v if v and v[0] else None)(json.loads(self.gnome_eval(
+            lambda: (lambda v: v if v and v[0] else None)(json.loads(self.eval(
                 "[GLib.getenv('DISPLAY'), GLib.getenv('XAUTHORITY')]") or "null")),
             30, "GNOME Shell's XWayland display")
         self.display = display
         return came_up
 
-    def gnome_eval(self, script):
+    def eval(self, script):
         """Runs JavaScript in the shell; its result as a string (JSON for what is not a string),
         or None when Eval fails. The script goes as a GVariant string literal, which gdbus would
         otherwise parse when it can."""
-        result = self.run(["gdbus", "call", "--session", "--dest", "org.gnome.Shell",
-                           "--object-path", "/org/gnome/Shell", "--method",
-                           "org.gnome.Shell.Eval", json.dumps(script)])
+        result = self.rig.run(["gdbus", "call", "--session", "--dest", "org.gnome.Shell",
+                               "--object-path", "/org/gnome/Shell", "--method",
+                               "org.gnome.Shell.Eval", json.dumps(script)])
         # gdbus prints (true, 'json') with the JSON's quotes and backslashes escaped.
         found = re.match(r"^\(true, (['\"])(.*)\1,?\)$", result.stdout.strip(), re.S)
         if result.returncode != 0 or not found:
@@ -120,34 +114,35 @@ class GnomeDesktop:
         value = json.loads(text) if text else None
         return value if value is None or isinstance(value, str) else json.dumps(value)
 
-    def start_app_on_gnome(self, **variables):
-        return self.start_app(XAUTHORITY=self.xauthority, **variables)
+    def start_app(self, **variables):
+        """The program as the shell's session starts it, on the shell's XWayland."""
+        return self.rig.start_app(XAUTHORITY=self.xauthority, **variables)
 
-    def gnome_bell_shown(self):
+    def bell_shown(self):
         """True when the extension shows the bell in the top bar."""
-        return self.gnome_eval("String(Object.keys(Main.panel.statusArea)"
-                               ".some(k => k.startsWith('appindicator-')))") == "true"
+        return self.eval("String(Object.keys(Main.panel.statusArea)"
+                         ".some(k => k.startsWith('appindicator-')))") == "true"
 
-    def gnome_click(self, count=1, button=1, gap_ms=120):
+    def click_bell(self, count=1, button=1, gap_ms=120):
         """Real clicks on the bell; presses gap_ms apart (the shell's double-click time is
         400 ms)."""
-        if self.gnome_eval(GNOME_CLICK_JS % {"count": count, "button": button,
-                                             "gap": gap_ms * 1000}) != "done":
+        if self.eval(GNOME_CLICK_JS % {"count": count, "button": button,
+                                       "gap": gap_ms * 1000}) != "done":
             raise AssertionError("the virtual pointer did not click")
 
-    def gnome_main_window(self):
+    def main_window(self):
         """The main window as the shell manages it (position, minimised, shown), or None while
         it is hidden."""
-        windows = json.loads(self.gnome_eval(GNOME_WINDOWS_JS) or "[]")
+        windows = json.loads(self.eval(GNOME_WINDOWS_JS) or "[]")
         return windows[0] if windows else None
 
-    def gnome_minimise(self):
-        self.gnome_eval("global.display.list_all_windows()"
-                        ".filter(w => w.get_title() === 'Vexo alarm').forEach(w => w.minimize());"
-                        " 'ok'")
+    def minimise_main_window(self):
+        self.eval("global.display.list_all_windows()"
+                  ".filter(w => w.get_title() === 'Vexo alarm').forEach(w => w.minimize());"
+                  " 'ok'")
 
-    def gnome_close(self):
+    def close_main_window(self):
         """The window's close button: the shell asks the program to close the window."""
-        self.gnome_eval("global.display.list_all_windows()"
-                        ".filter(w => w.get_title() === 'Vexo alarm')"
-                        ".forEach(w => w.delete(global.get_current_time())); 'ok'")
+        self.eval("global.display.list_all_windows()"
+                  ".filter(w => w.get_title() === 'Vexo alarm')"
+                  ".forEach(w => w.delete(global.get_current_time())); 'ok'")

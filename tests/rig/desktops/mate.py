@@ -4,16 +4,18 @@
 bus that starts the panel's applets (the notification area is one: StatusNotifierItem host and
 watcher, and XEmbed tray). The bell sits at the right of the top panel."""
 
+from .xvfb import Xvfb
+
 MATE_ENV = {"XDG_CURRENT_DESKTOP": "MATE", "DESKTOP_SESSION": "mate"}
 
 
-class MateDesktop:
-    def start_mate(self):
+class Mate(Xvfb):
+    def start(self):
         """Xvfb, the bus, marco and mate-panel; waits for both kinds of notification area."""
         self.start_display()
-        self.start_session_bus(MATE_ENV)
-        env = self.desktop_env(MATE_ENV)
-        self.spawn("marco", ["marco", "--no-composite"], env=env)
-        self.spawn("mate-panel", ["mate-panel"], env=env)
+        self.rig.bus.start(MATE_ENV)
+        env = self.env(MATE_ENV)
+        self.rig.spawn("marco", ["marco", "--no-composite"], env=env)
+        self.rig.spawn("mate-panel", ["mate-panel"], env=env)
         self.wait_xembed_tray(60)
-        self.wait_sni_host(60)
+        self.rig.sni.wait_host(60)

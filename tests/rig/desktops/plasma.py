@@ -5,63 +5,44 @@ that starts kded (the StatusNotifierItem watcher) and the other services on dema
 
 import os
 import shutil
-import subprocess
 import time
 
+from ..bell import RED, YELLOW
 from ..processes import children
 from ..waits import wait_until
-from ..x11 import RED, YELLOW
-from .gnome import stand_in_system_bus
+from .base import Desktop
+from .xvfb import Xvfb
 
 KDE_ENV = {"XDG_CURRENT_DESKTOP": "KDE", "KDE_FULL_SESSION": "true", "KDE_SESSION_VERSION": "5",
            "QT_QPA_PLATFORM": "xcb"}
 
 
-class PlasmaDesktop:
-    def start_plasma(self):
+class Plasma(Xvfb):
+    def start(self):
         """Xvfb, KWin and Plasma's shell; returns the seconds until the notification area
         served."""
         self.start_display()
-        env = self.base_env()
-        env.update(KDE_ENV)
         # The bus starts kded (the watcher), the activity manager and the others with its own
         # environment: it must be the desktop's.
-        path = os.path.join(self.runtime, "bus")
-        self.bus_address = self.spawn_until_ready(
-            "dbus", ["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                     f"--address=unix:path={path}", "--print-address={fd}"], env)
-        env = self.base_env()
-        env.update(KDE_ENV)
-        env["DBUS_SYSTEM_BUS_ADDRESS"] = stand_in_system_bus(self, env)
+        self.rig.bus.start(KDE_ENV)
+        env = self.env(KDE_ENV)
+        env["DBUS_SYSTEM_BUS_ADDRESS"] = self.rig.bus.start_system_stand_in(KDE_ENV)
         started = time.monotonic()
-        self.spawn("kwin", ["kwin_x11"], env=env)
-        self.spawn("plasmashell", ["plasmashell", "--no-respawn"], env=env)
-        self.wait_sni_host(180)
+        self.rig.spawn("kwin", ["kwin_x11"], env=env)
+        self.rig.spawn("plasmashell", ["plasmashell", "--no-respawn"], env=env)
+        self.rig.sni.wait_host(180)
         return time.monotonic() - started
 
-    def plasma_bell_at(self):
+    def bell_at(self):
         """The centre of the bell in the bottom panel's notification area, found by its colours
         on the screen, or None. The area is in the panel's right half; the task manager's button
         for the window, at the left, shows the bell too."""
-        found = self.run(["import", "-window", "root", "-crop", "512x60+512+708", "-depth", "8",
-                          "txt:-"]).stdout
-        xs, ys = [], []
-        for line in found.splitlines()[1:]:
-            head, _, rest = line.partition(":")
-            colour = rest.split()[1][:7].upper() if len(rest.split()) > 1 else ""
-            if colour in (YELLOW, RED):
-                x, y = head.split(",")
-                xs.append(int(x) + 512)
-                ys.append(int(y) + 708)
-        if len(xs) < 20:
+        bright = [point for point, colour in self.rig.screen.colours((512, 708, 512, 60)).items()
+                  if colour in (YELLOW, RED)]
+        if len(bright) < 20:
             return None
-        return sum(xs) // len(xs), sum(ys) // len(ys)
-
-    def screen_area(self, x, y, width, height):
-        """The screen's pixels in an area, as text lines, to compare two moments."""
-        return subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}",
-                               "-depth", "8", "txt:-"], env=self.base_env(), capture_output=True,
-                              text=True, timeout=30).stdout.splitlines()[1:]
+        return (sum(x for x, _ in bright) // len(bright),
+                sum(y for _, y in bright) // len(bright))
 
 
 # Plasma on Wayland: KWin's own virtual output, Plasma's shell as a Wayland client, the program
@@ -80,29 +61,30 @@ NoDisplay=true
 """
 
 
-class PlasmaWaylandDesktop:
-    kwin_shot = None
-    fake_input = None
+class PlasmaWayland(Desktop):
+    def __init__(self, rig):
+        super().__init__(rig)
+        self.kwin_shot = self.kwin_python = self.fake_input = None
 
-    def start_plasma_wayland(self, fake_input):
+    def start(self, fake_input):
         """KWin on Wayland (virtual output, XWayland) and Plasma's shell, run by the test's
         unprivileged user; `fake_input` is the tool that clicks through KWin. Returns the
         seconds until the notification area served."""
-        self.become_user()
+        self.rig.become_user()
         # The packaged kwin_wayland carries a file capability, which a sandbox may refuse to
         # run; a plain copy runs the same.
-        kwin = os.path.join(self.tools, "kwin_wayland")
+        kwin = os.path.join(self.rig.tools, "kwin_wayland")
         shutil.copyfile(shutil.which("kwin_wayland"), kwin)
         os.chmod(kwin, 0o755)
-        self.fake_input = os.path.join(self.tools, "fake_input")
+        self.fake_input = os.path.join(self.rig.tools, "fake_input")
         shutil.copy2(fake_input, self.fake_input)
-        self.kwin_shot = os.path.join(self.tools, "kwin_shot.py")
+        self.kwin_shot = os.path.join(self.rig.tools, "kwin_shot.py")
         shutil.copyfile(KWIN_SHOT, self.kwin_shot)
         # KWin knows a tool by its executable alone, and other entries name Python too: the
         # screenshot runs on a copy of Debian's Python of its own.
-        self.kwin_python = os.path.join(self.tools, "kwin-shot-python")
+        self.kwin_python = os.path.join(self.rig.tools, "kwin-shot-python")
         shutil.copy2(os.path.realpath(DEBIAN_PYTHON), self.kwin_python)
-        applications = os.path.join(self.home, ".local", "share", "applications")
+        applications = os.path.join(self.rig.home, ".local", "share", "applications")
         os.makedirs(applications)
         for name, argv, key, interface in (
                 ("fake-input", self.fake_input, "X-KDE-Wayland-Interfaces",
@@ -112,57 +94,56 @@ class PlasmaWaylandDesktop:
             with open(os.path.join(applications, f"vexo-{name}.desktop"), "w") as file:
                 file.write(KWIN_TOOL_ENTRY.format(name=name, exec=argv, key=key,
                                                   interface=interface))
-        self.chown_tree(self.root)
+        self.rig.chown_tree(self.rig.root)
         # KWin reads those entries from KDE's service cache: built before KWin starts, it holds
         # them from KWin's first question on.
-        self.run(["kbuildsycoca5", "--noincremental"], timeout=90)
+        self.rig.run(["kbuildsycoca5", "--noincremental"], timeout=90)
         os.makedirs("/tmp/.X11-unix", exist_ok=True)
         os.chmod("/tmp/.X11-unix", 0o1777)
         socket = f"vexo-kwin-{os.getpid()}"
         # The bus starts Plasma's services with its environment: they must find the compositor.
-        self.start_session_bus(dict(KDE_WAYLAND_ENV, WAYLAND_DISPLAY=socket))
-        env = self.desktop_env(KDE_WAYLAND_ENV)
-        env["DBUS_SYSTEM_BUS_ADDRESS"] = stand_in_system_bus(self, env)
+        self.rig.bus.start(dict(KDE_WAYLAND_ENV, WAYLAND_DISPLAY=socket))
+        env = self.env(KDE_WAYLAND_ENV)
+        env["DBUS_SYSTEM_BUS_ADDRESS"] = self.rig.bus.start_system_stand_in(KDE_WAYLAND_ENV)
         started = time.monotonic()
-        compositor = self.spawn("kwin", [kwin, "--virtual", "--xwayland", "--socket", socket,
-                                         "--width", "1024", "--height", "768"],
-                                env=env, cwd=self.root)
-        wait_until(lambda: os.path.exists(os.path.join(self.runtime, socket)), 30,
+        compositor = self.rig.spawn("kwin", [kwin, "--virtual", "--xwayland", "--socket", socket,
+                                             "--width", "1024", "--height", "768"],
+                                    env=env, cwd=self.rig.root)
+        wait_until(lambda: os.path.exists(os.path.join(self.rig.runtime, socket)), 30,
                    "KWin's Wayland socket")
         self.wayland_display = socket
         # KWin's XWayland takes the first free display.
         self.display = wait_until(lambda: xwayland_display(compositor.pid), 30,
                                   "KWin's XWayland")
-        self.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
-                  "/org/freedesktop/DBus", "--method",
-                  "org.freedesktop.DBus.UpdateActivationEnvironment",
-                  f"{{'DISPLAY': '{self.display}'}}"])
-        env = self.desktop_env(KDE_WAYLAND_ENV)
-        env.update(DBUS_SYSTEM_BUS_ADDRESS=env_system_bus(self), QT_QPA_PLATFORM="wayland")
-        self.spawn("plasmashell", ["plasmashell", "--no-respawn"], env=env, cwd=self.root)
-        self.wait_sni_host(90)
+        self.rig.bus.call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                          "org.freedesktop.DBus.UpdateActivationEnvironment",
+                          f"{{'DISPLAY': '{self.display}'}}")
+        env = self.env(KDE_WAYLAND_ENV)
+        env.update(DBUS_SYSTEM_BUS_ADDRESS=self.rig.bus.system_address,
+                   QT_QPA_PLATFORM="wayland")
+        self.rig.spawn("plasmashell", ["plasmashell", "--no-respawn"], env=env, cwd=self.rig.root)
+        self.rig.sni.wait_host(90)
         return time.monotonic() - started
 
-    def kwin_screen(self):
-        """The screen as KWin composes it: a PPM file's path."""
-        path = os.path.join(self.root, "kwin-screen.ppm")
-        result = self.run([self.kwin_python, self.kwin_shot, path], timeout=60, PYTHONHOME="/usr")
+    def composed_screen(self):
+        """The screen as KWin composes it: a PPM file's path (once KWin serves)."""
+        if not self.kwin_shot:
+            return None
+        path = os.path.join(self.rig.root, "kwin-screen.ppm")
+        result = self.rig.run([self.kwin_python, self.kwin_shot, path], timeout=60,
+                              PYTHONHOME="/usr")
         if result.returncode != 0:
             raise AssertionError(f"KWin's screenshot failed: {result.stderr}")
         return path
 
-    def kwin_input(self, *steps):
+    def input(self, *steps):
         """Real pointer input through KWin: "move X Y", "press B", "release B", "wait MS"."""
-        result = self.run([self.fake_input, *steps])
+        result = self.rig.run([self.fake_input, *steps])
         if result.returncode != 0:
             raise AssertionError(f"fake_input {' '.join(steps)}: {result.stderr}")
 
 
 DEBIAN_PYTHON = "/usr/bin/python3"
-
-
-def env_system_bus(rig):
-    return "unix:path=" + os.path.join(rig.runtime, "system_bus")
 
 
 def xwayland_display(compositor):

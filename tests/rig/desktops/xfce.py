@@ -4,6 +4,8 @@
 
 import os
 
+from .xvfb import Xvfb
+
 # xfce4-panel's settings: one panel along the top whose only plugin is the notification area. The
 # first icon in it sits near (12, 15).
 XFCE_PANEL_XML = """<?xml version="1.0" encoding="UTF-8"?>
@@ -30,18 +32,26 @@ XFCE_PANEL_XML = """<?xml version="1.0" encoding="UTF-8"?>
 XFCE_ICON_AT = (12, 15)
 
 
-class XfceDesktop:
-    def start_xfce_panel(self, wait=True):
+class Xfce(Xvfb):
+    def start(self):
+        """Xvfb, the session bus, openbox and the panel."""
+        self.start_display()
+        self.rig.bus.start()
+        self.start_window_manager()
+        self.start_panel()
+
+    def start_panel(self, wait=True):
         """xfce4-panel with one top panel holding only its notification area: an XEmbed tray,
-        and on the session bus (start_session_bus first) a StatusNotifierItem host with its
+        and on the session bus (rig.bus.start() first) a StatusNotifierItem host with its
         watcher. Its settings come through xfconfd, which the bus starts."""
-        folder = os.path.join(self.home, ".config", "xfce4", "xfconf", "xfce-perchannel-xml")
+        folder = os.path.join(self.rig.home, ".config", "xfce4", "xfconf", "xfce-perchannel-xml")
         os.makedirs(folder, exist_ok=True)
         with open(os.path.join(folder, "xfce4-panel.xml"), "w") as file:
             file.write(XFCE_PANEL_XML)
-        self.chown_tree(os.path.join(self.home, ".config"))
-        self.spawn("xfce4-panel", ["xfce4-panel", "--disable-wm-check"], env=self.base_env())
+        self.rig.chown_tree(os.path.join(self.rig.home, ".config"))
+        self.rig.spawn("xfce4-panel", ["xfce4-panel", "--disable-wm-check"],
+                       env=self.rig.base_env())
         if wait:
             self.wait_xembed_tray(45)
-            if self.bus_address:
-                self.wait_sni_host(45)
+            if self.rig.bus.address:
+                self.rig.sni.wait_host(45)

@@ -5,21 +5,31 @@ a window manager."""
 
 from ..waits import wait_until
 from ..x11 import selection_owned
+from .base import Desktop
 
 TRAYER = ["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
           "--height", "24", "--SetDockType", "true", "--transparent", "false"]
 
 
-class XvfbDesktop:
+class Xvfb(Desktop):
+    """The rig's default desktop, and the X server of the desktops built on it."""
+
+    def start(self, window_manager=False):
+        """Xvfb, openbox when asked for, and trayer."""
+        self.start_display()
+        if window_manager:
+            self.start_window_manager()
+        self.start_tray()
+
     def start_display(self):
         """Xvfb on a display number that it picks itself, so that parallel tests never meet."""
         # -noreset: the server would otherwise reset whenever its last client leaves, and refuse
         # the next one (a probe, then the tray host) while it does.
-        number = self.spawn_until_ready(
+        number = self.rig.spawn_until_ready(
             "xvfb", ["Xvfb", "-displayfd", "{fd}", "-screen", "0", "1024x768x24", "-nolisten",
-                     "tcp", "-noreset"], self.base_env())
+                     "tcp", "-noreset"], self.rig.base_env())
         if not number.isdigit():
-            raise AssertionError(f"Xvfb did not start: {self.log('xvfb')}")
+            raise AssertionError(f"Xvfb did not start: {self.rig.log('xvfb')}")
         # Xvfb writes the number only once it accepts connections.
         self.display = ":" + number
         return self.display
@@ -31,14 +41,14 @@ class XvfbDesktop:
         display = self.start_display()
         if display != ":0":
             return display
-        first = self.process("xvfb")
+        first = self.rig.process("xvfb")
         self.start_display()
-        self.end(first)
+        self.rig.end(first)
         return self.display
 
     def start_tray(self, wait=True):
         """trayer: an XEmbed notification area."""
-        self.spawn("trayer", TRAYER, env=self.base_env())
+        self.rig.spawn("trayer", TRAYER, env=self.rig.base_env())
         if wait:
             self.wait_xembed_tray()
 
@@ -47,6 +57,6 @@ class XvfbDesktop:
                    "the tray host to own the tray selection")
 
     def start_window_manager(self):
-        self.spawn("openbox", ["openbox", "--sm-disable"], env=self.base_env())
+        self.rig.spawn("openbox", ["openbox", "--sm-disable"], env=self.rig.base_env())
         wait_until(lambda: selection_owned(self.display, "WM_S0"), 30,
                    "the window manager to take over the screen")
