@@ -31,8 +31,7 @@ class SessionBus:
 
     def _daemon(self, name, socket, variables):
         path = os.path.join(self.rig.runtime, socket)
-        env = self.rig.base_env()
-        env.update(variables or {})
+        env = self.rig.base_env(**(variables or {}))
         return self.rig.spawn_until_ready(
             name, ["dbus-daemon", "--session", "--nofork", "--nopidfile",
                    f"--address=unix:path={path}", "--print-address={fd}"], env)

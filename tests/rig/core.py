@@ -92,9 +92,10 @@ class Rig(Processes):
         self.stop(failed=kind is not None)
         return False
 
-    def base_env(self):
+    def base_env(self, **variables):
         """The environment of every process the rig starts: the test's own display, bus, audio
-        server, home and runtime folder, and nothing of the caller's session."""
+        server, home and runtime folder, and nothing of the caller's session. Further variables
+        are set (or, given as None, removed)."""
         env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             "HOME": self.home,
@@ -116,6 +117,11 @@ class Rig(Processes):
         else:
             # No audio server of ours: make sure no other one is reached either.
             env["PULSE_SERVER"] = f"unix:{os.path.join(self.runtime, 'no-pulse')}"
+        for name, value in variables.items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
         return env
 
     def run(self, argv, timeout=45, **variables):
@@ -124,7 +130,7 @@ class Rig(Processes):
         kwargs = {}
         if self.user:
             kwargs.update(user=self.user[1], group=self.user[2], extra_groups=[])
-        return subprocess.run(argv, env=dict(self.base_env(), **variables), capture_output=True,
+        return subprocess.run(argv, env=self.base_env(**variables), capture_output=True,
                               text=True, timeout=timeout, **kwargs)
 
     # The program.
@@ -159,14 +165,9 @@ class Rig(Processes):
 
     def app_env(self, platform="xcb", **variables):
         """The environment start_app gives the program."""
-        env = self.base_env()
         if platform:
-            env["QT_QPA_PLATFORM"] = platform
-        for name, value in variables.items():
-            if value is None:
-                env.pop(name, None)
-            else:
-                env[name] = value
+            variables = {"QT_QPA_PLATFORM": platform, **variables}
+        env = self.base_env(**variables)
         # The test build has the sanitizers in: a leak or a memory error fails the exit code.
         env["ASAN_OPTIONS"] = "detect_leaks=1"
         options = ["suppressions=" + self.lsan_suppressions]

@@ -1,7 +1,7 @@
 # SPDX-FileCopyrightText: 2027 The Vexo alarm developers
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""What every desktop of the rig has: the display its programs reach, and the environment of its
-own processes."""
+"""What every desktop of the rig has: the display its programs reach, and what each process the
+rig starts is given to reach it."""
 
 
 class Desktop:
@@ -21,12 +21,6 @@ class Desktop:
             env["DISPLAY"] = self.display
         if self.wayland_display:
             env["WAYLAND_DISPLAY"] = self.wayland_display
-        return env
-
-    def env(self, variables):
-        """The rig's environment with a desktop's variables."""
-        env = self.rig.base_env()
-        env.update(variables)
         return env
 
     def composed_screen(self):

@@ -14,7 +14,7 @@ class Budgie(Xvfb):
         """Xvfb, the buses, budgie-wm and budgie-panel; waits for the XEmbed tray."""
         self.start_display()
         self.rig.bus.start(BUDGIE_ENV)
-        env = self.env(BUDGIE_ENV)
+        env = self.rig.base_env(**BUDGIE_ENV)
         env["DBUS_SYSTEM_BUS_ADDRESS"] = self.rig.bus.start_system_stand_in(BUDGIE_ENV)
         self.rig.spawn("budgie-wm", ["budgie-wm", "--x11", "--replace"], env=env)
         self.rig.spawn("budgie-panel", ["budgie-panel", "--replace"], env=env)

@@ -15,7 +15,7 @@ class Cinnamon(Xvfb):
         """Xvfb, the bus, xapp-sn-watcher and Cinnamon; waits for the watcher's host."""
         self.start_display()
         self.rig.bus.start(CINNAMON_ENV)
-        env = self.env(CINNAMON_ENV)
+        env = self.rig.base_env(**CINNAMON_ENV)
         # Cinnamon tells of an applet that failed to load (the printers' one, here) in a
         # notification that opens over the panel a while after the start; the tests' clicks must
         # meet the bell alone.

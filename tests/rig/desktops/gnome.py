@@ -74,9 +74,8 @@ class Gnome(Desktop):
         os.makedirs("/tmp/.X11-unix", exist_ok=True)
         os.chmod("/tmp/.X11-unix", 0o1777)
         self.rig.bus.start()
-        env = self.rig.base_env()
-        env.pop("DISPLAY", None)
-        env["DBUS_SYSTEM_BUS_ADDRESS"] = self.rig.bus.start_system_stand_in()
+        env = self.rig.base_env(DISPLAY=None,
+                                DBUS_SYSTEM_BUS_ADDRESS=self.rig.bus.start_system_stand_in())
         for key, value in (("enabled-extensions",
                             f"['{GNOME_APPINDICATOR}', '{GNOME_TEST_EXTENSION}']"),
                            ("disable-user-extensions", "false")):

@@ -36,4 +36,4 @@ class Lxqt(Xvfb):
             with open(os.path.join(folder, "panel.conf"), "w") as file:
                 file.write(settings)
             self.rig.chown_tree(os.path.join(self.rig.home, ".config"))
-        self.rig.spawn("lxqt-panel", ["lxqt-panel"], env=self.env(LXQT_ENV))
+        self.rig.spawn("lxqt-panel", ["lxqt-panel"], env=self.rig.base_env(**LXQT_ENV))

@@ -14,7 +14,7 @@ class Mate(Xvfb):
         """Xvfb, the bus, marco and mate-panel; waits for both kinds of notification area."""
         self.start_display()
         self.rig.bus.start(MATE_ENV)
-        env = self.env(MATE_ENV)
+        env = self.rig.base_env(**MATE_ENV)
         self.rig.spawn("marco", ["marco", "--no-composite"], env=env)
         self.rig.spawn("mate-panel", ["mate-panel"], env=env)
         self.wait_xembed_tray(60)

@@ -25,7 +25,7 @@ class Plasma(Xvfb):
         # The bus starts kded (the watcher), the activity manager and the others with its own
         # environment: it must be the desktop's.
         self.rig.bus.start(KDE_ENV)
-        env = self.env(KDE_ENV)
+        env = self.rig.base_env(**KDE_ENV)
         env["DBUS_SYSTEM_BUS_ADDRESS"] = self.rig.bus.start_system_stand_in(KDE_ENV)
         started = time.monotonic()
         self.rig.spawn("kwin", ["kwin_x11"], env=env)
@@ -103,7 +103,7 @@ class PlasmaWayland(Desktop):
         socket = f"vexo-kwin-{os.getpid()}"
         # The bus starts Plasma's services with its environment: they must find the compositor.
         self.rig.bus.start(dict(KDE_WAYLAND_ENV, WAYLAND_DISPLAY=socket))
-        env = self.env(KDE_WAYLAND_ENV)
+        env = self.rig.base_env(**KDE_WAYLAND_ENV)
         env["DBUS_SYSTEM_BUS_ADDRESS"] = self.rig.bus.start_system_stand_in(KDE_WAYLAND_ENV)
         started = time.monotonic()
         compositor = self.rig.spawn("kwin", [kwin, "--virtual", "--xwayland", "--socket", socket,
@@ -118,7 +118,7 @@ class PlasmaWayland(Desktop):
         self.rig.bus.call("org.freedesktop.DBus", "/org/freedesktop/DBus",
                           "org.freedesktop.DBus.UpdateActivationEnvironment",
                           f"{{'DISPLAY': '{self.display}'}}")
-        env = self.env(KDE_WAYLAND_ENV)
+        env = self.rig.base_env(**KDE_WAYLAND_ENV)
         env.update(DBUS_SYSTEM_BUS_ADDRESS=self.rig.bus.system_address,
                    QT_QPA_PLATFORM="wayland")
         self.rig.spawn("plasmashell", ["plasmashell", "--no-respawn"], env=env, cwd=self.rig.root)

@@ -46,9 +46,8 @@ class Sway(Desktop):
         # XWayland places its socket here; an X server makes the folder where none is yet.
         os.makedirs("/tmp/.X11-unix", exist_ok=True)
         os.chmod("/tmp/.X11-unix", 0o1777)
-        env = self.rig.base_env()
-        env.pop("DISPLAY", None)
-        env.update(WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman")
+        env = self.rig.base_env(DISPLAY=None, WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
+                                WLR_RENDERER="pixman")
         self.rig.spawn("sway", ["sway", "-c", config], env=env)
 
         def ready():
@@ -94,9 +93,7 @@ class Sway(Desktop):
         with open(os.path.join(folder, "config"), "w") as file:
             file.write(WAYBAR_CONFIG)
         self.rig.chown_tree(os.path.join(self.rig.home, ".config"))
-        env = self.rig.base_env()
-        env.pop("DISPLAY", None)
-        self.rig.spawn("waybar", ["waybar"], env=env)
+        self.rig.spawn("waybar", ["waybar"], env=self.rig.base_env(DISPLAY=None))
         if wait:
             self.rig.sni.wait_host(45)
 
