@@ -23,15 +23,30 @@ def main():
     rig.main()
 
 
-def start_program(r, name, leaks=True):
-    """Starts another copy of the program from the rig's folder, its output in <name>.log, and
-    returns its Popen; the rig ends it with the others. leaks=False spares a test that kills the
-    program anyway the leak check at exit, which would only lengthen the close it measures."""
-    env = r.base_env()
-    env["QT_QPA_PLATFORM"] = "xcb"
+NOBODY = 65534
+AS_NOBODY = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups", "--"]
+
+
+def start_program(r, name, leaks=True, exe=None, prefix=(), **variables):
+    """Starts another copy of the program (the rig's, unless exe is given) through prefix (a
+    command that runs it), its output in <name>.log, with further variables in its environment,
+    and returns its Popen; the rig ends it with the others. leaks=False spares a test that kills
+    the program anyway the leak check at exit, which would only lengthen the close it measures."""
     # As the rig starts it: a leak or a memory error changes the exit code.
-    env["ASAN_OPTIONS"] = f"detect_leaks={1 if leaks else 0}"
-    return r.spawn(name, [r.exe], env=env, cwd=r.root)
+    env = r.base_env(QT_QPA_PLATFORM="xcb", ASAN_OPTIONS=f"detect_leaks={1 if leaks else 0}",
+                     **variables)
+    return r.spawn(name, [*prefix, exe or r.exe], env=env, cwd=r.root)
+
+
+def start_as_nobody(r, name, leaks=True, **variables):
+    """The program as the user nobody, with a home and a runtime folder of its own."""
+    own = os.path.join(r.root, "nobody")
+    runtime = os.path.join(own, "run")
+    os.makedirs(runtime, mode=0o700)
+    for path in (own, runtime):
+        os.chown(path, NOBODY, NOBODY)
+    return start_program(r, name, leaks, prefix=AS_NOBODY,
+                         **{"HOME": own, "XDG_RUNTIME_DIR": runtime, **variables})
 
 
 def main_window_of(r, pid):

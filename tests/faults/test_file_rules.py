@@ -23,33 +23,11 @@ import subprocess
 import unittest
 
 import faults
-from faults import Rig, save_errors, wait_until, xclose
+from faults import NOBODY, Rig, save_errors, start_as_nobody, wait_until, xclose
+from faults import start_program as start
 
-NOBODY = 65534
-AS_NOBODY = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups", "--"]
 LINK_REFUSED = "a symbolic link that another user owns"
 OLD_ENTRY = b"[Desktop Entry]\nType=Application\nName=Vexo alarm\nExec=\"/old/vexo-alarm\"\n"
-
-
-def start(r, name, exe=None, prefix=(), **variables):
-    """The program (the rig's copy unless exe is given) started through prefix, its output in
-    <name>.log."""
-    env = r.base_env()
-    env["QT_QPA_PLATFORM"] = "xcb"
-    env["ASAN_OPTIONS"] = "detect_leaks=1"
-    env.update(variables)
-    return r.spawn(name, [*prefix, exe or r.exe], env=env, cwd=r.root)
-
-
-def start_as_nobody(r, name, **variables):
-    """The program as the user nobody, with a home and a runtime folder of its own."""
-    own = os.path.join(r.root, "nobody")
-    runtime = os.path.join(own, "run")
-    os.makedirs(runtime, mode=0o700)
-    for path in (own, runtime):
-        os.chown(path, NOBODY, NOBODY)
-    return start(r, name, prefix=AS_NOBODY, **{"HOME": own, "XDG_RUNTIME_DIR": runtime,
-                                               **variables})
 
 
 def answer_box_if(r, process, expected):

@@ -33,10 +33,7 @@ class OutOfMemory(unittest.TestCase):
             size = os.stat(r.alarms_path).st_size
             inode = os.stat(r.alarms_path).st_ino
 
-            env = r.base_env()
-            env["QT_QPA_PLATFORM"] = "xcb"
-            process = r.spawn("program", ["prlimit", f"--as={LIMIT}", "--", r.exe], env=env,
-                              cwd=r.root)
+            process = start_program(r, "program", prefix=["prlimit", f"--as={LIMIT}", "--"])
             wait_until(r.screen.visible_boxes, 60, "the load's box")
             r.screen.answer_box()
             window = wait_main_window(r, process, timeout=60)

@@ -19,10 +19,7 @@ import subprocess
 import unittest
 
 import faults
-from faults import Rig
-
-NOBODY = 65534
-AS_NOBODY = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups", "--"]
+from faults import NOBODY, Rig, start_as_nobody, start_program
 KINDS = ("imageformats", "platformthemes")
 
 
@@ -56,22 +53,10 @@ def plant(r):
 
 
 def start(r, as_nobody):
-    env = r.base_env()
-    env["QT_QPA_PLATFORM"] = "xcb"
-    env["ASAN_OPTIONS"] = "detect_leaks=0"
-    prefix = []
-    if as_nobody:
-        own = os.path.join(r.root, "nobody")
-        runtime = os.path.join(own, "run")
-        os.makedirs(runtime, mode=0o700)
-        for path in (own, runtime):
-            os.chown(path, NOBODY, NOBODY)
-        env.update(HOME=own, XDG_RUNTIME_DIR=runtime)
-        prefix = AS_NOBODY
     # An empty list loads without a box, so the window shows at once.
     with open(r.alarms_path, "wb"):
         pass
-    return r.spawn("program", [*prefix, r.exe], env=env, cwd=r.root)
+    return (start_as_nobody if as_nobody else start_program)(r, "program", leaks=False)
 
 
 class Plugins(unittest.TestCase):
